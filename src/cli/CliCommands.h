@@ -1,0 +1,26 @@
+#pragma once
+// Every subcommand of kaldo-cli registers itself on the application through one of these.
+// A subcommand's callback stores its exit status in CliContext::exitStatus.
+#include <CLI/CLI.hpp>
+
+#include <optional>
+
+namespace kaldo::cli {
+
+// Exit statuses shared by every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitExpressionError = 3;
+
+struct CliContext {
+  std::optional<long long> clockMs;  // --clock MS: the clock gives MS + k at its k-th reading
+  int exitStatus = kExitOk;
+};
+
+void AddResaveCommand(CLI::App& app, CliContext& context);
+void AddPassCommand(CLI::App& app, CliContext& context);
+void AddRunCommand(CLI::App& app, CliContext& context);
+void AddPrepareCommand(CLI::App& app, CliContext& context);
+
+}  // namespace kaldo::cli

@@ -1,0 +1,15 @@
+#include <QtTest>
+
+#include "app/AppInfo.h"
+
+class TestAppInfo : public QObject {
+  Q_OBJECT
+ private slots:
+  void captions() {
+    QCOMPARE(kaldo::kMainWindowCaption, QStringLiteral("KALDO 1.0.0.0"));
+    QVERIFY(kaldo::kApplicationTitle.startsWith(QStringLiteral("KALDO - ")));
+  }
+};
+
+QTEST_MAIN(TestAppInfo)
+#include "tst_appinfo.moc"
