@@ -1,0 +1,22 @@
+#pragma once
+// The small drawing interface shared by the working area, the net picture made before a run
+// and the tests (a recording surface), so that all of them draw arcs and elements the same way.
+#include <string>
+
+#include "model/Colour.h"
+
+namespace kaldo {
+
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+  virtual void SetPen(Colour colour, int width) = 0;
+  virtual void SetBrush(Colour colour) = 0;
+  virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // Bounds as left, top, right, bottom (right and bottom exclusive).
+  virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+  virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+  virtual void Text(int x, int y, const std::string& cp1251Text) = 0;
+};
+
+}  // namespace kaldo
