@@ -1,0 +1,37 @@
+#include "script/RandomGenerator.h"
+
+#include <atomic>
+
+#include "script/Clock.h"
+
+namespace kaldo {
+
+namespace {
+
+std::atomic<std::uint32_t>& Seed() {
+  static std::atomic<std::uint32_t> seed{0};
+  return seed;
+}
+
+}  // namespace
+
+std::uint32_t RandomSeed() { return Seed().load(); }
+
+void SetRandomSeed(std::uint32_t seed) { Seed().store(seed); }
+
+void ReseedRandomGenerator() {
+  // The seed is 32 bits wide: a clock reading beyond that range is taken modulo 2^32.
+  SetRandomSeed(static_cast<std::uint32_t>(CurrentClock()->MillisecondsSinceMidnightUtc()));
+}
+
+std::uint32_t DrawRandom(std::uint32_t range) {
+  auto& seed = Seed();
+  std::uint32_t current = seed.load();
+  std::uint32_t next = 0;
+  do {
+    next = current * kRandomMultiplier + kRandomIncrement;  // unsigned: wraps modulo 2^32
+  } while (!seed.compare_exchange_weak(current, next));
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(range) * next) >> 32);
+}
+
+}  // namespace kaldo

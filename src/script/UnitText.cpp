@@ -1,0 +1,139 @@
+#include "script/UnitText.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "model/TextEncoding.h"
+
+namespace kaldo {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+
+std::string Tabs(std::size_t count) { return Repeat('\t', count); }
+
+// Russian literals of the source are UTF-8; the unit text holds Windows-1251.
+std::string Win(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::string utf8 = path.string();
+  if (auto converted = TryUtf8ToCp1251(utf8)) return *converted;
+  return utf8;
+}
+
+void StoreError(std::string* error, std::string_view utf8Message, const std::filesystem::path& path) {
+  if (error) *error = Win(utf8Message) + " \"" + PathText(path) + "\"";
+}
+
+}  // namespace
+
+UnitText UnitTemplate() {
+  return {
+      "//" + Repeat(' ', 37) + Repeat('_', 27) + Repeat(' ', 2),
+      "//" + Tabs(6),
+      "//" + Repeat(' ', 43) + Win("Орлинта") + Tabs(1),
+      "//" + Repeat(' ', 38) + Repeat('_', 27) + Repeat(' ', 1),
+      "//" + Tabs(6),
+      "//" + Repeat(' ', 54) + Win("Версия 2.0.0.0.") + Tabs(1),
+      "",
+      "Unit Noname;" + Tabs(6),
+      Tabs(13),
+      Win("interface  //Описываются все констатны и глобальные переменные"),
+      Tabs(14),
+      "",
+      "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);" + Tabs(9),
+      Tabs(6),
+      Tabs(15),
+      "implementation" + Tabs(1) + Win("//Реализация работы") + Tabs(8),
+      Tabs(11),
+      Tabs(13),
+      "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);",
+      "{",
+      "",
+      "",
+      Tabs(1) + "};" + Tabs(1),
+      "",
+      "",
+      "end.",
+      "",
+      Tabs(5),
+  };
+}
+
+UnitText SplitUnitLines(std::string_view bytes) {
+  UnitText lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(bytes.substr(start, i - start));
+      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+std::string JoinUnitLines(const UnitText& lines) {
+  std::string bytes;
+  for (const auto& line : lines) {
+    bytes += line;
+    bytes += kLineEnd;
+  }
+  return bytes;
+}
+
+std::optional<UnitText> ReadUnitText(const std::filesystem::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    StoreError(error, "Не удалось открыть файл", path);
+    return std::nullopt;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    StoreError(error, "Не удалось прочитать файл", path);
+    return std::nullopt;
+  }
+  return SplitUnitLines(bytes);
+}
+
+bool WriteUnitText(const std::filesystem::path& path, const UnitText& lines, std::string* error) {
+  // Written beside the target and renamed over it, so that a failed write keeps the old file.
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      StoreError(error, "Не удалось записать файл", path);
+      return false;
+    }
+    const std::string bytes = JoinUnitLines(lines);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      StoreError(error, "Не удалось записать файл", path);
+      return false;
+    }
+  }
+  std::error_code failure;
+  std::filesystem::rename(temporary, path, failure);
+  if (failure) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    StoreError(error, "Не удалось записать файл", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kaldo
