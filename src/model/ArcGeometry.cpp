@@ -1,0 +1,76 @@
+#include "model/ArcGeometry.h"
+
+#include <cmath>
+
+namespace kaldo {
+
+std::optional<ArcCentres> CentresOf(const TLinia& arc) {
+  const TimageS* tail = arc.Posicii1;
+  const TimageS* head = arc.Posicii2;
+  if (tail == nullptr || head == nullptr) return std::nullopt;
+  return ArcCentres{tail->Left + tail->Width / 2, tail->Top + tail->Height / 2,
+                    head->Left + head->Width / 2, head->Top + head->Height / 2};
+}
+
+std::optional<ArrowPoints> ArrowGeometry(int inset, int x1, int y1, int x2, int y2) {
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return std::nullopt;
+  const double c = dx / length;
+  const double s = dy / length;
+  // Points along the line are rounded up, the wings down: that is what puts the tip on the
+  // head's border in every direction.
+  auto up = [](double v) { return static_cast<int>(std::ceil(v)); };
+  auto down = [](double v) { return static_cast<int>(std::floor(v)); };
+  const double back = length - kArrowWingDistance;
+  const double side = kArrowWingHalfWidth;
+  ArrowPoints points;
+  points.lineEnd = {up(x1 + length * c), up(y1 + length * s)};
+  points.wingA = {down(x1 + back * c - side * s), down(y1 + back * s + side * c)};
+  points.wingB = {down(x1 + back * c + side * s), down(y1 + back * s - side * c)};
+  points.tip = {up(x1 + (length - inset) * c), up(y1 + (length - inset) * s)};
+  return points;
+}
+
+void DrawArrow(const TLinia& arc, DrawingSurface& surface, int inset, int x1, int y1, int x2, int y2) {
+  if (!arc.Visible) return;
+  const std::optional<ArrowPoints> points = ArrowGeometry(inset, x1, y1, x2, y2);
+  if (!points) return;
+  surface.SetPen(arc.Down ? arc.SellectColor : arc.Color, arc.Size);
+  surface.Line(x1, y1, points->lineEnd.x, points->lineEnd.y);
+  surface.Line(points->wingA.x, points->wingA.y, points->tip.x, points->tip.y);
+  surface.Line(points->wingB.x, points->wingB.y, points->tip.x, points->tip.y);
+}
+
+void UpdateAndDraw(TLinia& arc, DrawingSurface& surface) {
+  if (!arc.Visible) return;
+  const std::optional<ArcCentres> centres = CentresOf(arc);
+  if (!centres) return;
+  arc.PosiciiX1 = centres->x1;
+  arc.PosiciiY1 = centres->y1;
+  arc.PosiciiX2 = centres->x2;
+  arc.PosiciiY2 = centres->y2;
+  const int inset = centres->x2 - arc.Posicii2->Left;
+  DrawArrow(arc, surface, inset, centres->x1, centres->y1, centres->x2, centres->y2);
+}
+
+int ArcHitTolerance(int size) { return size < 4 ? size : size / 2; }
+
+bool ArcHit(int x, int y, int size, const ArcCentres& segment) {
+  const double dx = segment.x2 - segment.x1;
+  const double dy = segment.y2 - segment.y1;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return false;
+  const int t = ArcHitTolerance(size);
+  const long samples = static_cast<long>(std::floor(length));
+  // Samples one pixel apart along the whole centre-to-centre segment.
+  for (long k = 0; k <= samples; ++k) {
+    const double sx = segment.x1 + k * dx / length;
+    const double sy = segment.y1 + k * dy / length;
+    if (x - t <= sx && sx <= x + t && y - t <= sy && sy <= y + t) return true;
+  }
+  return false;
+}
+
+}  // namespace kaldo
