@@ -1,0 +1,35 @@
+#pragma once
+// How the file commands derive names from a chosen path: the base name and folder of a model
+// that is opened, and the two files and the unit name of a model saved under a path.
+// Paths are in the file system's own encoding.
+#include <string>
+#include <string_view>
+
+namespace kaldo {
+
+inline constexpr std::string_view kModelExtension = ".ALF";
+inline constexpr std::string_view kUnitTextExtension = ".ald";
+
+// The part after the last '/' (the whole path when there is none).
+std::string FileNamePart(std::string_view path);
+
+// The part up to and including the last '/'; "" when there is none.
+std::string FolderPart(std::string_view path);
+
+// The file name part without its extension: the text from the last dot of the file name part on
+// ("a.b.ALF" gives "a.b"; a name without a dot has no extension).
+std::string BaseName(std::string_view path);
+
+// Where opening path looks for its unit text: its folder + base name + ".ald".
+std::string UnitTextPathForOpen(std::string_view path);
+
+// Save As keeps the chosen path as it is, a typed extension included, and appends both
+// extensions to it; the unit and the captions take its file name part.
+struct SaveAsNames {
+  std::string modelPath;     // chosen + ".ALF"
+  std::string unitTextPath;  // chosen + ".ald"
+  std::string unitName;      // file name part of chosen
+};
+SaveAsNames NamesForSaveAs(std::string_view chosen);
+
+}  // namespace kaldo
