@@ -1,0 +1,104 @@
+#pragma once
+// A run of a model: set-up, the takt loop on its own thread, pause / resume / stop, and the
+// data steps of closing the run's view.
+//
+// Use (GUI or headless):
+//   TRunHeard run(net, unit, view, {runLength, modelName, statisticsPath});
+//   run.Start();                 // the thread starts at once
+//   ... view calls Resume / ToggleContinuousRun / Stop from its thread ...
+//   ... RunFinished arrives through the view ...
+//   run.Join();                  // the thread is gone; the tokens are no longer touched
+//   run.EndRunView();            // tokens released, statistics file written
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "model/Net.h"
+#include "script/UnitText.h"
+#include "simulation/RunView.h"
+#include "simulation/TokenLayer.h"
+
+namespace kaldo {
+
+class RunEngine;
+
+struct RunRequest {
+  int RunLength = 1;       // takts to run, > 0
+  std::string modelName;   // the working area's caption: names the statistics file
+  // Where the statistics file goes; empty: the data folder + modelName + "stat.txt".
+  std::filesystem::path statisticsPath;
+  bool continuousAtStart = false;  // ContinuousRun when the run starts (off for the GUI)
+};
+
+class TRunHeard {
+ public:
+  // The net, the unit source and the view must outlive the run object.
+  TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest request);
+  ~TRunHeard();  // stops and joins a thread still running
+  TRunHeard(const TRunHeard&) = delete;
+  TRunHeard& operator=(const TRunHeard&) = delete;
+
+  // Starts the run's thread (Execute).
+  void Start();
+  // The run's body; Start runs it on the thread. Returns when the run has ended.
+  void Execute();
+
+  // Any thread, any moment.
+  void SetContinuousRun(bool on);
+  void ToggleContinuousRun();
+  bool ContinuousRun() const;
+  // Wakes a run paused before a takt; dropped when it is not paused.
+  void Resume();
+  // ContinuousRun off and the run ends: at once when paused, at the next takt start otherwise.
+  void Stop();
+
+  // Waits until the thread has ended (nothing when it was never started).
+  void Join();
+  bool Ended() const { return ended_.load(); }
+  RunEnd Outcome() const;
+  int CurrentTakt() const { return currentTakt_.load(); }
+
+  // The data steps of closing the view, after Join, in the closing thread: every token
+  // released, TokenCount 0, the statistics file written (when the log is on), the procedure
+  // table released. Returns the error message (Windows-1251) when the statistics file could not
+  // be written; the other steps happen all the same. Runs once; later calls do nothing.
+  std::optional<std::string> EndRunView();
+
+  // The run's tokens, for the view.
+  TokenLayer& Tokens();
+  const TokenLayer& Tokens() const;
+  // The last ShowMessage text.
+  std::string RunMessage() const;
+  // The run's statistics lines so far (empty when the log is off).
+  std::vector<std::string> StatLog() const;
+  bool StatLogOn() const;
+  // Where EndRunView writes the statistics file.
+  std::filesystem::path StatisticsPath() const;
+
+  // Engine-side control, used by Stop_ped and Run_ned and by the takt loop.
+  bool StopRequested() const { return stopRequested_.load(); }
+  // The pause before a takt: returns false when the run is to stop.
+  bool WaitBeforeTakt(int takt);
+
+ private:
+  RunView& view_;
+  RunRequest request_;
+  std::unique_ptr<RunEngine> engine_;
+  std::thread thread_;
+  std::atomic<bool> continuousRun_{false};
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> ended_{false};
+  std::atomic<int> currentTakt_{0};
+  std::mutex pauseMutex_;
+  std::condition_variable pauseSignal_;
+  bool waiting_ = false;   // guarded by pauseMutex_
+  bool resumed_ = false;   // guarded by pauseMutex_
+  bool closed_ = false;
+};
+
+}  // namespace kaldo

@@ -1,0 +1,62 @@
+#pragma once
+// The one interface through which a run reaches the view that shows it (the animation window,
+// the headless runner of kaldo-cli, the scriptable view of the tests).
+//
+// Rules of the seam:
+// - Every call is made from the run's thread and is synchronous: the run waits until it returns.
+//   A GUI view forwards each call into its own thread with a blocking queued call.
+// - Tokens are data (TokenLayer). The run writes them; the view reads them under
+//   TokenLayer::LockForReading and asks TakeChanges which tokens changed since its last paint.
+//   TokensChanged only says that something changed; a view may just schedule a repaint.
+// - From its own thread, at any moment, the view may call TRunHeard::Resume (Space),
+//   ToggleContinuousRun (F3) and Stop (Esc, F11). After Stop it must keep serving calls until
+//   RunFinished arrives (the run may be inside a call into it), then TRunHeard::Join, then
+//   TRunHeard::EndRunView, and only then drop its pictures of the tokens.
+// Texts are Windows-1251.
+#include <string>
+
+#include "model/Net.h"
+
+namespace kaldo {
+
+enum class RunEnd {
+  Completed,        // the last takt is done
+  Stopped,          // a stop request was honoured
+  ExpressionError,  // a procedure could not be evaluated; the view stays open until closed
+  NoMarks,          // the net has no marking element: nothing ran
+};
+
+class RunView {
+ public:
+  virtual ~RunView() = default;
+
+  // The guard's warning box (one OK button); returns when it is dismissed.
+  virtual void ShowWarning(const std::string& text) = 0;
+  // A ShowMessage box (one OK button); returns when it is dismissed.
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // A queue position's counter picture, created at run start with its first value.
+  virtual void CreateQueueCounter(const std::string& elementName, TPoint place, int value) = 0;
+  // The queue position's counter shows a new value.
+  virtual void ShowQueueCount(const std::string& elementName, int value) = 0;
+  // The progress banner's two lines.
+  virtual void ShowProgress(const std::string& firstLine, const std::string& secondLine) = 0;
+
+  // Tokens were created, placed or hidden since the last call (see TokenLayer::TakeChanges).
+  virtual void TokensChanged() = 0;
+
+  // The run now waits before `takt` until it is resumed or stopped. A Resume made during this
+  // call is honoured.
+  virtual void Paused(int /*takt*/) {}
+  // Set-up (takt 0) or a takt is complete; the net and the tokens show its outcome.
+  virtual void TaktDone(int /*takt*/) {}
+
+  // The last call of a run. `takt` is the takt in which it ended (0 when set-up did not end).
+  // `errorText` names the procedure and the expression for RunEnd::ExpressionError, and is the
+  // message of any other failure that ended the run. After it returns the run touches neither
+  // the view nor the tokens. A view closes itself on Completed, Stopped and NoMarks and stays
+  // open on ExpressionError until the user closes it.
+  virtual void RunFinished(RunEnd end, int takt, const std::string& errorText) = 0;
+};
+
+}  // namespace kaldo
