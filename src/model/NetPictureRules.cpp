@@ -1,0 +1,66 @@
+#include "model/NetPictureRules.h"
+
+#include "model/ArcGeometry.h"
+#include "model/ModelQueries.h"
+
+namespace kaldo {
+
+NetPictureStyle NetPictureStyleOf(const TSettings& settings) {
+  return NetPictureStyle{settings.ColorPen_DefaultObjectRis, settings.ColorLinia_DefObjectRis,
+                         settings.SizePen_DefaulrObjectRis};
+}
+
+namespace {
+
+bool TouchesMark(const TLinia& arc) {
+  return KindLetter(arc.Posicii1->Name) == kKindMark || KindLetter(arc.Posicii2->Name) == kKindMark;
+}
+
+}  // namespace
+
+void DrawNetPicture(Net& net, DrawingSurface& surface, const NetPictureStyle& style) {
+  const auto& list = net.NetList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    TLinia* const* arcEntry = std::get_if<TLinia*>(&*it);
+    if (arcEntry == nullptr) continue;
+    TLinia& arc = **arcEntry;
+    // No arc stays selected after the picture, those left off it included.
+    arc.Down = false;
+    if (!arc.Visible || arc.Posicii1 == nullptr || arc.Posicii2 == nullptr) continue;
+    if (TouchesMark(arc)) continue;
+    DrawArcTo(arc, surface);  // the pen takes the arc's Size there
+    DrawElementTo(*arc.Posicii1, surface, style);
+    DrawElementTo(*arc.Posicii2, surface, style);
+  }
+}
+
+void DrawArcTo(TLinia& arc, DrawingSurface& surface) {
+  arc.Down = false;
+  const std::optional<ArcCentres> centres = CentresOf(arc);
+  if (!centres) return;
+  arc.PosiciiX1 = centres->x1;
+  arc.PosiciiY1 = centres->y1;
+  arc.PosiciiX2 = centres->x2;
+  arc.PosiciiY2 = centres->y2;
+  const int inset = arc.PosiciiX2 - arc.Posicii2->Left;
+  DrawArrow(arc, surface, inset, arc.PosiciiX1, arc.PosiciiY1, arc.PosiciiX2, arc.PosiciiY2);
+}
+
+void DrawElementTo(const TimageS& element, DrawingSurface& surface, const NetPictureStyle& style) {
+  if (!element.Visible) return;
+  const char kind = KindLetter(element.Name);
+  const bool box = kind == kKindKvad || kind == kKindPerexod;
+  const bool round = kind == kKindCircle || kind == kKindOval;
+  if (!box && !round) return;
+  surface.SetBrush(style.elementBrush);
+  surface.SetPen(style.elementPen, style.elementPenWidth);
+  const int right = element.Left + element.Width;
+  const int bottom = element.Top + element.Height;
+  if (box) {
+    surface.Rectangle(element.Left, element.Top, right, bottom);
+  } else {
+    surface.Ellipse(element.Left, element.Top, right, bottom);
+  }
+}
+
+}  // namespace kaldo
