@@ -4,4 +4,6 @@ namespace kaldo {
 
 TRunForm::TRunForm(QWidget* parent) : QWidget(parent) { setWindowTitle(QStringLiteral("RunForm")); }
 
+void TRunForm::StartRun(const UnitSource&) {}
+
 }  // namespace kaldo
