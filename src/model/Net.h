@@ -1,11 +1,13 @@
 #pragma once
 // The net of one model: elements and arcs in creation order (the NetList), the six per-kind
 // counters and the working area's editing state that belongs to the net.
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -89,14 +91,28 @@ struct TLinia {
 // One entry of the NetList: an element or an arc.
 using NetObject = std::variant<TimageS*, TLinia*>;
 
-// Raised when an object cannot be created (name in use or not an identifier).
+// Raised when an object cannot be created (name in use or not an identifier). what() holds a
+// Windows-1251 message ready to be shown.
 class NetError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Largest number a counter may hold in a model file: a larger one is refused as damage before
+// anything is created (a counter also tells the reader how many sections to look for).
+inline constexpr int kMaxObjectsPerKind = 1000000;
+
 // The working area's net: owns its objects for as long as the model is open. Objects are never
 // freed one by one; deleting hides them.
+//
+// The net keeps indexes for the model queries (name look-up, each element's arcs in NetList
+// order). They stay right as long as these rules hold:
+//  - Name of an object is never changed after creation;
+//  - Posicii1 / Posicii2 of an arc are changed only through SetArcEnds (or HideArc);
+//  - hiding goes through HideElement / HideArc. Setting Visible = false directly is also safe
+//    for the queries (they test Visible themselves), but leaves the deleted object's other
+//    fields as they were.
+// Every other field (positions, Parametr, KolFishek, colours, ...) may be written directly.
 class Net {
  public:
   Net() = default;
@@ -118,12 +134,38 @@ class Net {
   void LoadPicture(std::string_view kindWord, std::string_view elementName);
 
   // Appends a new arc with Size `size` (the SizeArrow_Default setting). Throws NetError as
-  // CreateElement does.
+  // CreateElement does. "" creates nothing and returns null.
   TLinia* CreateArc(const std::string& name, const TToshki& ends, Colour selectColour,
                     Colour colour, bool visible, int size);
 
   // Clears the six counters, LastClick and PendingArc.
   void ResetModel();
+
+  // Deleting: the element is hidden, moved to (-30, -30) and loses its picture and its mouse
+  // routing. Its arcs are not touched (the editor hides them itself).
+  void HideElement(TimageS& element);
+  // Deleting: the arc is hidden and both its ends are cleared.
+  void HideArc(TLinia& arc);
+  // Sets the tail and head of an arc (null for unset), keeping the arc indexes right.
+  void SetArcEnds(TLinia& arc, TimageS* tail, TimageS* head);
+
+  // The object whose name equals `name` without regard to case (Latin letters only), hidden
+  // ones included; names are unique that way, so there is at most one.
+  NetObject* FindAnyCase(std::string_view name);
+  const NetObject* FindAnyCase(std::string_view name) const;
+  // The object whose name equals `name` exactly, hidden ones included; null when none.
+  const NetObject* FindExact(std::string_view name) const;
+
+  // Arcs whose tail (Posicii1) / head (Posicii2) is the element, in NetList order, hidden ones
+  // included. Used by the model queries.
+  const std::vector<TLinia*>& ArcsLeaving(const TimageS& element) const;
+  const std::vector<TLinia*>& ArcsEntering(const TimageS& element) const;
+  // Position of the arc in the NetList (creation order); the queries merge by it.
+  std::size_t OrderOf(const TLinia& arc) const;
+
+  // Number of element / arc objects, visible and hidden.
+  std::size_t ElementCount() const { return elements_.size(); }
+  std::size_t ArcCount() const { return arcs_.size(); }
 
   // The six counters: the highest number issued per kind.
   int KolKvad = 0;
@@ -137,9 +179,32 @@ class Net {
   TToshki PendingArc; // the arc being drawn
 
  private:
+  struct ArcLists {
+    std::vector<TLinia*> leaving;
+    std::vector<TLinia*> entering;
+  };
+
+  void CheckNewName(const std::string& name) const;
+  TimageS* ElementForEnd(const std::string& name);
+  static void InsertInOrder(std::vector<TLinia*>& list, TLinia* arc,
+                            const std::unordered_map<const TLinia*, std::size_t>& order);
+  static void Remove(std::vector<TLinia*>& list, const TLinia* arc);
+
   std::vector<NetObject> netList_;
   std::deque<TimageS> elements_;  // stable addresses
   std::deque<TLinia> arcs_;
+  std::unordered_map<std::string, std::size_t> byFoldedName_;  // folded name -> NetList index
+  std::unordered_map<const TimageS*, ArcLists> arcsOf_;
+  std::unordered_map<const TLinia*, std::size_t> arcOrder_;
 };
+
+// Latin-only lower case, the folding every case-insensitive name comparison uses.
+std::string FoldCase(std::string_view text);
+
+// Letters, digits and underscores, not starting with a digit (Latin letters only).
+bool IsIdentifier(std::string_view name);
+
+// The name of an object of the NetList.
+const std::string& NameOf(const NetObject& object);
 
 }  // namespace kaldo

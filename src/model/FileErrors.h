@@ -1,0 +1,14 @@
+#pragma once
+// Russian texts for file system failures, in Windows-1251 like every core message.
+#include <string>
+
+namespace kaldo {
+
+// What went wrong, from an errno value ("файл не найден", "нет доступа", ...).
+std::string FileErrorText(int errorNumber);
+// A file path (UTF-8 on Linux) as it goes into a Windows-1251 message.
+std::string PathForMessage(const std::string& path);
+// "Не удалось <action> файл «<path>»: <reason>".
+std::string FileFailure(const char* actionUtf8, const std::string& path, int errorNumber);
+
+}  // namespace kaldo

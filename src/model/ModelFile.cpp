@@ -1,0 +1,358 @@
+#include "model/ModelFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/ColourTable.h"
+#include "model/FileErrors.h"
+#include "model/ModelQueries.h"
+#include "model/Settings.h"
+#include "model/TextEncoding.h"
+
+namespace kaldo {
+
+namespace {
+
+// Keys of "SYSTEM".
+constexpr const char* kKeyKolArrow = "KolArrow";
+constexpr const char* kKeyArrowCount = "KOL_ARROW";
+constexpr const char* kKeyScrollVertical = "PosScrolVer";
+constexpr const char* kKeyScrollHorizontal = "PosScrolHorz";
+constexpr const char* kKeyElementCount = "KOL_COMPON";
+
+// Keys of an element section.
+constexpr const char* kKeyName = "Name";
+constexpr const char* kKeyPosX = "PosX";
+constexpr const char* kKeyPosY = "PosY";
+constexpr const char* kKeyParametr = "Parametr";
+constexpr const char* kKeyProcName = "ProcNameOnChange";
+constexpr const char* kKeyIndexMain = "IndexMain";
+constexpr const char* kKeyVisible = "Visible";
+constexpr const char* kKeyMarkerOne = "Marker_One";
+
+// Keys of an arc section.
+constexpr const char* kKeyTail = "Posicii1";
+constexpr const char* kKeyHead = "Posicii2";
+constexpr const char* kKeyTailX = "Pos1x";
+constexpr const char* kKeyTailY = "Pos1y";
+constexpr const char* kKeyHeadX = "Pos2x";
+constexpr const char* kKeyHeadY = "Pos2y";
+constexpr const char* kKeySize = "Size";
+constexpr const char* kKeyColor = "Color";
+constexpr const char* kKeySelectColor = "SellectColor";
+
+constexpr const char* kArcColourIdent = "clBlack";
+constexpr const char* kArcSelectColourIdent = "clRed";
+constexpr int kDefaultArcSize = 2;
+
+struct ElementKind {
+  std::string_view word;
+  const char* counterKey;
+  int Net::*counter;
+};
+
+// The reading order of the kinds, which is also the NetList order after reading.
+constexpr ElementKind kElementKinds[] = {
+    {kKvad, "KolKvad", &Net::KolKvad},       {kCircle, "KolCircle", &Net::KolCircle},
+    {kOval, "KolOval", &Net::KolOval},       {kMark, "KolMark", &Net::KolMark},
+    {kPerexod, "KolPerexod", &Net::KolPerexod},
+};
+
+std::string SectionName(std::string_view word, int number) {
+  return std::string(word) + std::to_string(number);
+}
+
+// Written for an unset end of a visible arc: no name, position 0.
+struct EndRecord {
+  std::string name;
+  int left = 0;
+  int top = 0;
+};
+
+EndRecord RecordOf(const TimageS* element) {
+  if (element == nullptr) return {};
+  return {element->Name, element->Left, element->Top};
+}
+
+void WriteArc(IniFile& file, const TLinia& arc) {
+  if (arc.Visible) {
+    const EndRecord tail = RecordOf(arc.Posicii1);
+    const EndRecord head = RecordOf(arc.Posicii2);
+    file.WriteString(arc.Name, kKeyTail, tail.name);
+    file.WriteString(arc.Name, kKeyHead, head.name);
+    file.WriteInteger(arc.Name, kKeyTailX, tail.left);
+    file.WriteInteger(arc.Name, kKeyTailY, tail.top);
+    file.WriteInteger(arc.Name, kKeyHeadX, head.left);
+    file.WriteInteger(arc.Name, kKeyHeadY, head.top);
+    file.WriteInteger(arc.Name, kKeySize, arc.Size);
+    file.WriteColour(arc.Name, kKeyColor, arc.Color, kArcColourIdent);
+    file.WriteColour(arc.Name, kKeySelectColor, arc.SellectColor, kArcSelectColourIdent);
+  }
+  file.WriteBool(arc.Name, kKeyVisible, arc.Visible);
+}
+
+void WriteElement(IniFile& file, const TimageS& element, Progress& progress) {
+  file.WriteString(element.Name, kKeyName, element.Name);
+  file.WriteInteger(element.Name, kKeyPosX, element.Left);
+  file.WriteInteger(element.Name, kKeyPosY, element.Top);
+  progress.Step();
+  if (element.Visible) {
+    file.WriteInteger(element.Name, kKeyParametr, element.Parametr);
+    file.WriteString(element.Name, kKeyProcName, element.ProcNameOnChange);
+    file.WriteInteger(element.Name, kKeyIndexMain, element.IndexMain);
+  }
+  file.WriteBool(element.Name, kKeyVisible, element.Visible);
+  file.WriteBool(element.Name, kKeyMarkerOne, element.MarkerOne);
+}
+
+std::string CountError(const char* key, const std::string& value) {
+  return Utf8ToCp1251("Недопустимое значение ") + key + "=" + value +
+         Utf8ToCp1251(" в разделе [SYSTEM]: допускается от 0 до ") +
+         std::to_string(kMaxObjectsPerKind) + Utf8ToCp1251(" объектов");
+}
+
+std::string CheckCount(const IniFile& file, const char* key) {
+  auto raw = file.ReadRaw(kSectionSystem, key);
+  if (!raw) return "";
+  auto value = ParseIniInteger(*raw);
+  // A text that is no number reads as 0 (the default); a number outside 32 bits counts as
+  // damage like any other count that is too large.
+  if (!value) {
+    const bool looksNumeric = !raw->empty() && (std::isdigit(static_cast<unsigned char>(raw->back())) != 0);
+    return looksNumeric ? CountError(key, *raw) : "";
+  }
+  if (*value < 0 || *value > kMaxObjectsPerKind) return CountError(key, *raw);
+  return "";
+}
+
+std::string CreationError(const std::string& section, const NetError& error) {
+  return Utf8ToCp1251("Раздел [") + section + "]: " + error.what();
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+// A name for the temporary file next to the target, unique within this process and run.
+std::string TemporaryPath(const std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+}
+
+std::string WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return "e";
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return "";
+}
+
+}  // namespace
+
+void WriteArcs(IniFile& file, const Net& net, ScrollPosition scroll, Progress& progress) {
+  progress.SetMaximum(net.KolKvad + net.KolCircle + net.KolOval + net.KolMark + net.KolPerexod +
+                      net.KolArrow);
+  int count = 0;
+  for (const NetObject& object : net.NetList()) {
+    const auto* arc = std::get_if<TLinia*>(&object);
+    if (arc == nullptr) continue;
+    ++count;
+    progress.Step();
+    WriteArc(file, **arc);
+    file.WriteInteger(kSectionSystem, kKeyKolArrow, net.KolArrow);
+  }
+  file.WriteInteger(kSectionSystem, kKeyArrowCount, count);
+  file.WriteInteger(kSectionSystem, kKeyScrollVertical, scroll.vertical);
+  file.WriteInteger(kSectionSystem, kKeyScrollHorizontal, scroll.horizontal);
+}
+
+void WriteElements(IniFile& file, const Net& net, Progress& progress) {
+  int count = 0;
+  for (const NetObject& object : net.NetList()) {
+    const auto* element = std::get_if<TimageS*>(&object);
+    if (element == nullptr) continue;
+    ++count;
+    WriteElement(file, **element, progress);
+    for (const auto& kind : kElementKinds) {
+      file.WriteInteger(kSectionSystem, kind.counterKey, net.*kind.counter);
+    }
+  }
+  file.WriteInteger(kSectionSystem, kKeyElementCount, count);
+}
+
+std::string CheckCounts(const IniFile& file) {
+  for (const char* key : {kKeyElementCount, kKeyArrowCount, kKeyKolArrow}) {
+    if (std::string error = CheckCount(file, key); !error.empty()) return error;
+  }
+  for (const auto& kind : kElementKinds) {
+    if (std::string error = CheckCount(file, kind.counterKey); !error.empty()) return error;
+  }
+  return "";
+}
+
+std::string ReadElements(const IniFile& file, Net& net, ScrollPosition& scroll,
+                         Progress& progress) {
+  const int count = file.ReadInteger(kSectionSystem, kKeyElementCount, 0);
+  progress.SetMaximum(count);
+  progress.SetPosition(0);
+  if (count < 1) return "";
+  if (std::string error = CheckCounts(file); !error.empty()) return error;
+  for (const auto& kind : kElementKinds) {
+    net.*kind.counter = file.ReadInteger(kSectionSystem, kind.counterKey, 0);
+  }
+  scroll.vertical = file.ReadInteger(kSectionSystem, kKeyScrollVertical, 0);
+  scroll.horizontal = file.ReadInteger(kSectionSystem, kKeyScrollHorizontal, 0);
+  for (const auto& kind : kElementKinds) {
+    if (std::string error = ReadKind(file, net, kind.word, net.*kind.counter, progress);
+        !error.empty()) {
+      return error;
+    }
+  }
+  return "";
+}
+
+std::string ReadKind(const IniFile& file, Net& net, std::string_view kindWord, int count,
+                     Progress& progress) {
+  for (int i = 1; i <= count; ++i) {
+    const std::string section = SectionName(kindWord, i);
+    const std::string name = file.ReadString(section, kKeyName, "");
+    progress.Step();
+    if (name.empty()) break;  // the rest of this kind is not read
+    // The other keys come from the section the Name value names.
+    const int x = file.ReadInteger(name, kKeyPosX, 0);
+    const int y = file.ReadInteger(name, kKeyPosY, 0);
+    const bool visible = file.ReadBool(name, kKeyVisible, true);
+    const bool markerOne = file.ReadBool(name, kKeyMarkerOne, false);
+    const std::string procName = file.ReadString(name, kKeyProcName, "");
+    TimageS* element = nullptr;
+    try {
+      element = net.CreateElement(name, x, y, visible, markerOne);
+    } catch (const NetError& error) {
+      return CreationError(section, error);
+    }
+    net.LoadPicture(kindWord, name);
+    element->Parametr = file.ReadInteger(name, kKeyParametr, 0);
+    element->IndexMain = file.ReadInteger(name, kKeyIndexMain, 0);
+    if (element->Visible) element->ProcNameOnChange = procName;
+  }
+  return "";
+}
+
+std::string ReadArcs(const IniFile& file, Net& net, Progress& progress) {
+  if (file.ReadInteger(kSectionSystem, kKeyArrowCount, 0) <= 0) return "";
+  if (std::string error = CheckCounts(file); !error.empty()) return error;
+  net.KolArrow = file.ReadInteger(kSectionSystem, kKeyKolArrow, 0);
+  if (net.KolArrow <= 0) return "";
+  const Colour black = ColourOfIdent(kArcColourIdent).value_or(kColourBlack);
+  const Colour red = ColourOfIdent(kArcSelectColourIdent).value_or(kColourRed);
+  // Every number up to KolArrow gets an arc, whether or not its section exists.
+  for (int i = 1; i <= net.KolArrow; ++i) {
+    const std::string section = SectionName(kArrow, i);
+    const TToshki ends{file.ReadString(section, kKeyTail, ""), file.ReadString(section, kKeyHead, "")};
+    const Colour colour = file.ReadColour(section, kKeyColor, kArcColourIdent, black);
+    const Colour selectColour = file.ReadColour(section, kKeySelectColor, kArcSelectColourIdent, red);
+    const int size = file.ReadInteger(section, kKeySize, kDefaultArcSize);
+    const bool visible = file.ReadBool(section, kKeyVisible, true);
+    progress.Step();
+    try {
+      net.CreateArc(section, ends, selectColour, colour, visible, Settings.SizeArrow_Default);
+    } catch (const NetError& error) {
+      return CreationError(section, error);
+    }
+    if (TLinia* arc = FindArc(net, section)) {
+      arc->Size = size;
+      if (KindLetter(ends.tail) == kKindKvad) {
+        if (TimageS* head = FindElement(net, ends.head)) head->Name2 = ends.tail;
+      }
+    }
+  }
+  return "";
+}
+
+std::string ModelFileBytes(const Net& net, ScrollPosition scroll, Progress& progress,
+                           std::string* error) {
+  IniFile file;
+  WriteArcs(file, net, scroll, progress);
+  WriteElements(file, net, progress);
+  if (error != nullptr) *error = file.LongValueError();
+  return file.SaveBytes();
+}
+
+std::string SaveModelFile(const Net& net, const std::string& path, ScrollPosition scroll,
+                          Progress& progress) {
+  std::string valueError;
+  const std::string bytes = ModelFileBytes(net, scroll, progress, &valueError);
+  progress.SetPosition(0);
+  if (!valueError.empty()) {
+    return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + "»: " + valueError;
+  }
+  // Everything goes to a temporary file beside the target, renamed over it only when complete,
+  // so that a failed save leaves the old model as it was.
+  const std::string temporary = TemporaryPath(path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return FileFailure("записать", path, errno);
+  if (!WriteAll(fd, bytes).empty() || ::fsync(fd) != 0) {
+    const int failure = errno;
+    CloseQuietly(fd);
+    ::unlink(temporary.c_str());
+    return FileFailure("записать", path, failure);
+  }
+  if (::close(fd) != 0) {
+    const int failure = errno;
+    ::unlink(temporary.c_str());
+    return FileFailure("записать", path, failure);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int failure = errno;
+    ::unlink(temporary.c_str());
+    return FileFailure("записать", path, failure);
+  }
+  return "";
+}
+
+LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, Net& net,
+                          Progress& progress) {
+  LoadResult result;
+  auto fail = [&](const std::string& reason) {
+    progress.SetPosition(0);
+    result.error = Utf8ToCp1251("Не удалось прочитать модель из файла «") +
+                   PathForMessage(fileName) + "»: " + reason;
+    return result;
+  };
+  IniFile file;
+  if (std::string error = file.LoadBytes(bytes); !error.empty()) return fail(error);
+  // All counts are checked before the first object is created.
+  if (std::string error = CheckCounts(file); !error.empty()) return fail(error);
+  if (std::string error = ReadElements(file, net, result.scroll, progress); !error.empty()) {
+    return fail(error);
+  }
+  if (std::string error = ReadArcs(file, net, progress); !error.empty()) return fail(error);
+  progress.SetPosition(0);
+  return result;
+}
+
+LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) {
+  errno = 0;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    return {FileFailure("прочитать", path, EISDIR), {}};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {FileFailure("прочитать", path, errno != 0 ? errno : ENOENT), {}};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {FileFailure("прочитать", path, errno != 0 ? errno : EIO), {}};
+  return LoadModelBytes(bytes, path, net, progress);
+}
+
+}  // namespace kaldo

@@ -1,0 +1,196 @@
+#include "model/Net.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "model/TextEncoding.h"
+
+namespace kaldo {
+
+namespace {
+
+struct KindCounter {
+  std::string_view word;
+  int Net::*counter;
+};
+
+constexpr KindCounter kKindCounters[] = {
+    {kKvad, &Net::KolKvad},     {kMark, &Net::KolMark},       {kCircle, &Net::KolCircle},
+    {kOval, &Net::KolOval},     {kPerexod, &Net::KolPerexod}, {kArrow, &Net::KolArrow},
+};
+
+constexpr int kDeletedElementPosition = -30;
+
+const std::vector<TLinia*> kNoArcs;
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+bool IsIdentifier(std::string_view name) {
+  if (name.empty()) return false;
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!isLetter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || isDigit(c); });
+}
+
+const std::string& NameOf(const NetObject& object) {
+  return std::visit([](auto* o) -> const std::string& { return o->Name; }, object);
+}
+
+std::string Net::NextName(std::string_view kindWord) {
+  for (const auto& kind : kKindCounters) {
+    if (kind.word != kindWord) continue;
+    int& counter = this->*kind.counter;
+    // A counter at its largest value would wrap into negative or repeated numbers.
+    if (counter == INT_MAX) return "";
+    ++counter;
+    return std::string(kind.word) + std::to_string(counter);
+  }
+  return "";
+}
+
+void Net::CheckNewName(const std::string& name) const {
+  if (!IsIdentifier(name)) {
+    throw NetError(Utf8ToCp1251("Имя «") + name + Utf8ToCp1251("» не является допустимым идентификатором"));
+  }
+  if (byFoldedName_.count(FoldCase(name)) != 0) {
+    throw NetError(Utf8ToCp1251("Объект с именем «") + name + Utf8ToCp1251("» уже существует"));
+  }
+}
+
+TimageS* Net::CreateElement(const std::string& name, int x, int y, bool visible,
+                            bool markerOne) {
+  if (name.empty()) return nullptr;
+  CheckNewName(name);
+  TimageS& element = elements_.emplace_back();
+  element.Name = name;
+  element.Left = x;
+  element.Top = y;
+  element.Tag = 0;
+  element.Visible = visible;
+  element.MarkerOne = markerOne;
+  element.DropMia = true;
+  element.Hint = name;
+  element.ProcNameOnChange.clear();
+  element.ReceivesMouse = visible;
+  byFoldedName_.emplace(FoldCase(name), netList_.size());
+  netList_.emplace_back(&element);
+  return &element;
+}
+
+void Net::LoadPicture(std::string_view kindWord, std::string_view elementName) {
+  NetObject* object = FindAnyCase(elementName);
+  if (object == nullptr) return;
+  if (auto* element = std::get_if<TimageS*>(object)) (*element)->PictureKind = std::string(kindWord);
+}
+
+TimageS* Net::ElementForEnd(const std::string& name) {
+  if (name.empty()) return nullptr;
+  NetObject* object = FindAnyCase(name);
+  if (object == nullptr) return nullptr;
+  // An arc may only join elements; a name of an arc leaves the end unset.
+  auto* element = std::get_if<TimageS*>(object);
+  return element != nullptr ? *element : nullptr;
+}
+
+TLinia* Net::CreateArc(const std::string& name, const TToshki& ends, Colour selectColour,
+                       Colour colour, bool visible, int size) {
+  if (name.empty()) return nullptr;
+  CheckNewName(name);
+  TLinia& arc = arcs_.emplace_back();
+  arc.Name = name;
+  arc.Visible = visible;
+  arc.Size = size;
+  arc.Color = colour;
+  arc.SellectColor = selectColour;
+  arcOrder_.emplace(&arc, netList_.size());
+  byFoldedName_.emplace(FoldCase(name), netList_.size());
+  netList_.emplace_back(&arc);
+  // A hidden arc gets no ends.
+  if (visible) SetArcEnds(arc, ElementForEnd(ends.tail), ElementForEnd(ends.head));
+  return &arc;
+}
+
+void Net::ResetModel() {
+  for (const auto& kind : kKindCounters) this->*kind.counter = 0;
+  LastClick = {};
+  PendingArc = {};
+}
+
+void Net::HideElement(TimageS& element) {
+  element.Visible = false;
+  element.Left = kDeletedElementPosition;
+  element.Top = kDeletedElementPosition;
+  element.PictureKind.clear();
+  element.ReceivesMouse = false;
+}
+
+void Net::HideArc(TLinia& arc) {
+  arc.Visible = false;
+  SetArcEnds(arc, nullptr, nullptr);
+}
+
+void Net::InsertInOrder(std::vector<TLinia*>& list, TLinia* arc,
+                        const std::unordered_map<const TLinia*, std::size_t>& order) {
+  const std::size_t position = order.at(arc);
+  // New arcs are the latest: the common case appends.
+  auto at = list.end();
+  while (at != list.begin() && order.at(*(at - 1)) > position) --at;
+  list.insert(at, arc);
+}
+
+void Net::Remove(std::vector<TLinia*>& list, const TLinia* arc) {
+  auto at = std::find(list.begin(), list.end(), arc);
+  if (at != list.end()) list.erase(at);
+}
+
+void Net::SetArcEnds(TLinia& arc, TimageS* tail, TimageS* head) {
+  if (arc.Posicii1 != tail) {
+    if (arc.Posicii1 != nullptr) Remove(arcsOf_[arc.Posicii1].leaving, &arc);
+    if (tail != nullptr) InsertInOrder(arcsOf_[tail].leaving, &arc, arcOrder_);
+    arc.Posicii1 = tail;
+  }
+  if (arc.Posicii2 != head) {
+    if (arc.Posicii2 != nullptr) Remove(arcsOf_[arc.Posicii2].entering, &arc);
+    if (head != nullptr) InsertInOrder(arcsOf_[head].entering, &arc, arcOrder_);
+    arc.Posicii2 = head;
+  }
+}
+
+NetObject* Net::FindAnyCase(std::string_view name) {
+  auto found = byFoldedName_.find(FoldCase(name));
+  return found == byFoldedName_.end() ? nullptr : &netList_[found->second];
+}
+
+const NetObject* Net::FindAnyCase(std::string_view name) const {
+  auto found = byFoldedName_.find(FoldCase(name));
+  return found == byFoldedName_.end() ? nullptr : &netList_[found->second];
+}
+
+const NetObject* Net::FindExact(std::string_view name) const {
+  const NetObject* object = FindAnyCase(name);
+  if (object == nullptr || NameOf(*object) != name) return nullptr;
+  return object;
+}
+
+const std::vector<TLinia*>& Net::ArcsLeaving(const TimageS& element) const {
+  auto found = arcsOf_.find(&element);
+  return found == arcsOf_.end() ? kNoArcs : found->second.leaving;
+}
+
+const std::vector<TLinia*>& Net::ArcsEntering(const TimageS& element) const {
+  auto found = arcsOf_.find(&element);
+  return found == arcsOf_.end() ? kNoArcs : found->second.entering;
+}
+
+std::size_t Net::OrderOf(const TLinia& arc) const { return arcOrder_.at(&arc); }
+
+}  // namespace kaldo
