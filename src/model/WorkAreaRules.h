@@ -1,0 +1,105 @@
+#pragma once
+// The editing rules of the working area: placing, selecting, drawing arcs under the kind rules,
+// deleting, dragging and scrolling. The window translates mouse and key events into these calls;
+// everything they need from the windows around them comes through WorkAreaHost.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/ArcGeometry.h"
+#include "model/Net.h"
+
+namespace kaldo {
+
+// Palette tool captions the editor reacts to.
+inline constexpr std::string_view kToolSelect = "ARROWSTOP";
+inline constexpr std::string_view kToolArc = "ARROW";
+
+// Scroll range of the working area's surface in both directions.
+inline constexpr int kWorkAreaRange = 32000;
+
+// What the editing rules ask of the windows around the net.
+class WorkAreaHost {
+ public:
+  virtual ~WorkAreaHost() = default;
+  // Caption of the pressed palette button; "" when none is pressed.
+  virtual std::string CurrentTool() const = 0;
+  // Returns the palette to the selection tool (which also forgets the pending arc).
+  virtual void PressArrowStop() = 0;
+  virtual void SetNormalPointer() = 0;
+  // The arc-start pointer of an element of that kind letter.
+  virtual void SetArcStartPointer(std::string_view kindLetter) = 0;
+  virtual void ShowElement(TimageS& element) = 0;
+  virtual void ShowArc(TLinia& arc) = 0;
+  virtual void ShowWorkArea() = 0;
+  // The inspector's name cell: the name of the object it shows.
+  virtual std::string InspectedName() const = 0;
+  // Repaints the whole working area, erasing it first.
+  virtual void RepaintAll() = 0;
+  // A dotted focus rectangle over the element's bounds, drawn at once.
+  virtual void FocusRectangle(const TimageS& element) = 0;
+};
+
+// True when an arc from tail to head is refused; the first of the five rules that applies decides.
+bool ArcForbidden(const Net& net, std::string_view tail, std::string_view head);
+
+// Places an element of the current tool with its top-left corner at LastClick; one element per
+// tool choice. Returns "" or the message of a creation that failed.
+std::string PlaceElement(Net& net, WorkAreaHost& host);
+
+// Makes `element` the only selected element (none: deselects all), shows it, repaints.
+void SelectElement(Net& net, WorkAreaHost& host, const TimageS* element);
+
+// Selects every visible arc through (x, y), deselects the others; shows the hit arc created
+// first, or the working area. Returns the arc shown.
+TLinia* SelectArcAt(Net& net, WorkAreaHost& host, int x, int y);
+
+// One step of drawing an arc, for a press on `element`. Returns "" or the message of a creation
+// that failed.
+std::string ArcToolClick(Net& net, WorkAreaHost& host, TimageS& element);
+
+// The Delete key: deletes the arc or element named in the inspector.
+void DeleteInspected(Net& net, WorkAreaHost& host);
+void DeleteArc(Net& net, WorkAreaHost& host, std::string_view name);
+// Hides the element and every visible arc touching it; a resolution position also clears the
+// Name2 link of the transition it feeds.
+void DeleteElement(Net& net, WorkAreaHost& host, std::string_view name);
+
+// Working-area rectangle, right and bottom exclusive.
+struct TRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// An element's drag: positions relative to the element, the rectangle in working-area coordinates.
+struct DragState {
+  bool dragging = false;
+  TPoint last;
+  TRect rect;
+};
+
+TRect BoundsOf(const TimageS& element);
+
+// Press with the left button (or another): starts a drag of a draggable element.
+void DragStart(DragState& drag, const TimageS& element, bool leftButton, TPoint pressInElement);
+// Pointer move over the element: the rectangle follows the pointer.
+void DragMove(DragState& drag, TPoint pointerInElement);
+// Release: the element's new top-left corner, or none when it does not move (a rectangle whose
+// left or top is exactly 0, another button, an element that may not be dragged).
+std::optional<TPoint> DragRelease(DragState& drag, const TimageS& element, bool leftButton,
+                                  TPoint releaseInElement);
+
+// The next scroll position for an arrow key or a wheel notch; step is MouseWheel_CountStep.
+int ScrollStep(int position, bool forward, int step, int range = kWorkAreaRange);
+
+// Scrolling the view by (dx, dy) moves the visible elements by (-dx, -dy): their positions are
+// measured from the visible part's corner. Deleted elements stay where deletion put them.
+void ScrollElements(Net& net, int dx, int dy);
+
+// Header of an element's event procedure: "Procedure " + name + event + parameter list.
+std::string EventProcedureHeader(std::string_view elementName, std::string_view eventName);
+
+}  // namespace kaldo

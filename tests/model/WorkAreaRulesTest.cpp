@@ -1,0 +1,376 @@
+#include "model/WorkAreaRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/ModelQueries.h"
+#include "model/Settings.h"
+
+namespace kaldo {
+namespace {
+
+// Stands in for the palette, the pointer and the inspector; records what the rules asked.
+class FakeHost : public WorkAreaHost {
+ public:
+  std::string CurrentTool() const override { return tool; }
+  void PressArrowStop() override {
+    tool = std::string(kToolSelect);
+    ++arrowStopPresses;
+  }
+  void SetNormalPointer() override { pointer = "normal"; }
+  void SetArcStartPointer(std::string_view kind) override { pointer = "arc-start " + std::string(kind); }
+  void ShowElement(TimageS& element) override { shown = element.Name; }
+  void ShowArc(TLinia& arc) override { shown = arc.Name; }
+  void ShowWorkArea() override { shown = "RabForm"; }
+  std::string InspectedName() const override { return shown; }
+  void RepaintAll() override { ++repaints; }
+  void FocusRectangle(const TimageS& element) override { focused.push_back(element.Name); }
+
+  std::string tool = std::string(kToolSelect);
+  std::string pointer = "normal";
+  std::string shown = "RabForm";
+  int arrowStopPresses = 0;
+  int repaints = 0;
+  std::vector<std::string> focused;
+};
+
+// Places an element with the palette tool at (x, y), as a click on the background does.
+TimageS& Place(Net& net, FakeHost& host, const char* tool, int x, int y) {
+  host.tool = tool;
+  net.LastClick = {x, y};
+  EXPECT_EQ(PlaceElement(net, host), "");
+  return *std::get<TimageS*>(net.NetList().back());
+}
+
+// Two presses with the arc tool; returns the new arc or null when refused.
+TLinia* Join(Net& net, FakeHost& host, const std::string& tail, const std::string& head) {
+  const std::size_t before = net.NetList().size();
+  host.tool = kToolArc;
+  EXPECT_EQ(ArcToolClick(net, host, *FindElement(net, tail)), "");
+  EXPECT_EQ(ArcToolClick(net, host, *FindElement(net, head)), "");
+  if (net.NetList().size() == before) return nullptr;
+  return std::get<TLinia*>(net.NetList().back());
+}
+
+class WorkAreaRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Settings = DefaultSettings(); }
+  TimageS& Place(const char* tool, int x, int y) { return kaldo::Place(net, host, tool, x, y); }
+  TLinia* Join(const std::string& tail, const std::string& head) { return kaldo::Join(net, host, tail, head); }
+
+  Net net;
+  FakeHost host;
+};
+
+TEST_F(WorkAreaRulesTest, PlacingUsesTheToolOnceAndNamesByCounter) {
+  TimageS& circle = Place("CIRCLE", 100, 80);
+  EXPECT_EQ(circle.Name, "CIRCLE1");
+  EXPECT_EQ((TPoint{circle.Left, circle.Top}), (TPoint{100, 80}));
+  EXPECT_EQ(circle.PictureKind, "CIRCLE");
+  EXPECT_EQ(host.tool, "ARROWSTOP");
+  EXPECT_EQ(host.pointer, "normal");
+
+  const std::size_t count = net.NetList().size();
+  EXPECT_EQ(PlaceElement(net, host), "");  // the selection tool places nothing
+  host.tool = "ARROW";
+  EXPECT_EQ(PlaceElement(net, host), "");
+  host.tool = "";
+  EXPECT_EQ(PlaceElement(net, host), "");
+  EXPECT_EQ(net.NetList().size(), count);
+
+  Place("CIRCLE", 10, 10);
+  DeleteElement(net, host, "CIRCLE2");
+  EXPECT_EQ(Place("CIRCLE", 20, 20).Name, "CIRCLE3");  // a number is never issued twice
+}
+
+TEST_F(WorkAreaRulesTest, PlacingOverAHandEditedNameReportsAndKeepsTheNet) {
+  net.CreateElement("circle1", 0, 0, true, false);  // a name the counter will issue again
+  host.tool = "CIRCLE";
+  const std::size_t count = net.NetList().size();
+  EXPECT_NE(PlaceElement(net, host), "");
+  EXPECT_EQ(net.NetList().size(), count);
+}
+
+TEST_F(WorkAreaRulesTest, ArcForbiddenKindTable) {
+  const char* tools[] = {"CIRCLE", "KVAD", "MARK", "OVAL", "PEREXOD"};
+  for (const char* tool : tools) {
+    Place(tool, 0, 0);
+    Place(tool, 0, 0);
+  }
+  // tail \ head: c k m o p
+  const char* kinds[] = {"CIRCLE1", "KVAD1", "MARK1", "OVAL1", "PEREXOD1"};
+  const bool allowed[5][5] = {
+      {false, false, true, false, true},   // c
+      {false, false, true, false, true},   // k
+      {false, false, false, false, true},  // m
+      {false, false, true, false, true},   // o
+      {true, false, true, true, false},    // p
+  };
+  for (int t = 0; t < 5; ++t)
+    for (int h = 0; h < 5; ++h)
+      EXPECT_EQ(ArcForbidden(net, kinds[t], kinds[h]), !allowed[t][h]) << kinds[t] << " -> " << kinds[h];
+  EXPECT_TRUE(ArcForbidden(net, "CIRCLE1", "CIRCLE2"));
+}
+
+TEST_F(WorkAreaRulesTest, OneArcEachWayPerPositionAnyNumberPerTransition) {
+  Place("CIRCLE", 0, 0);
+  Place("CIRCLE", 0, 0);
+  Place("OVAL", 0, 0);
+  Place("PEREXOD", 0, 0);
+  Place("PEREXOD", 0, 0);
+  TLinia* first = Join("CIRCLE1", "PEREXOD1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Name, "ARROW1");
+  EXPECT_EQ(first->Size, 2);
+  EXPECT_EQ(first->Color, Settings.ColorLinia);
+  EXPECT_EQ(first->SellectColor, Settings.ColorLiniaSellect);
+  EXPECT_EQ(Join("CIRCLE1", "PEREXOD2"), nullptr);  // one outgoing arc per position
+  EXPECT_NE(Join("PEREXOD1", "CIRCLE2"), nullptr);
+  EXPECT_NE(Join("PEREXOD1", "OVAL1"), nullptr);
+  EXPECT_EQ(Join("PEREXOD2", "OVAL1"), nullptr);  // one incoming arc per position
+  EXPECT_EQ(net.KolArrow, 3);
+  // Deleting the arc frees the position again.
+  DeleteArc(net, host, "ARROW1");
+  EXPECT_NE(Join("CIRCLE1", "PEREXOD2"), nullptr);
+}
+
+TEST_F(WorkAreaRulesTest, RefusedAndCreatedPairsInAnEmptyNet) {
+  struct Case {
+    const char* tailTool;
+    const char* headTool;
+    const char* tail;
+    const char* head;
+    bool created;
+  };
+  const Case cases[] = {
+      {"CIRCLE", "OVAL", "CIRCLE1", "OVAL1", false},   {"PEREXOD", "KVAD", "PEREXOD1", "KVAD1", false},
+      {"MARK", "CIRCLE", "MARK1", "CIRCLE1", false},   {"CIRCLE", "CIRCLE", "CIRCLE1", "CIRCLE2", false},
+      {"MARK", "PEREXOD", "MARK1", "PEREXOD1", true},  {"CIRCLE", "MARK", "CIRCLE1", "MARK1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + " -> " + c.head);
+    Net fresh;
+    FakeHost freshHost;
+    kaldo::Place(fresh, freshHost, c.tailTool, 0, 0);
+    kaldo::Place(fresh, freshHost, c.headTool, 50, 0);
+    EXPECT_EQ(kaldo::Join(fresh, freshHost, c.tail, c.head) != nullptr, c.created);
+    EXPECT_EQ(freshHost.tool, "ARROWSTOP");  // refused or created, the palette returns
+    EXPECT_EQ(fresh.PendingArc, TToshki{});
+    EXPECT_EQ(freshHost.pointer, "normal");
+  }
+}
+
+TEST_F(WorkAreaRulesTest, ResolutionPositionLinksItsTransition) {
+  Place("KVAD", 0, 0);
+  Place("KVAD", 0, 50);
+  Place("PEREXOD", 100, 0);
+  TLinia* arc = Join("KVAD1", "PEREXOD1");
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(FindElement(net, "PEREXOD1")->Name2, "KVAD1");
+  EXPECT_EQ(host.focused, std::vector<std::string>{"PEREXOD1"});
+  EXPECT_EQ(Join("KVAD2", "PEREXOD1"), nullptr);  // one resolution position per transition
+  EXPECT_TRUE(ArcForbidden(net, "KVAD2", "PEREXOD1"));
+
+  host.shown = "KVAD1";
+  DeleteInspected(net, host);
+  EXPECT_EQ(FindElement(net, "KVAD1"), nullptr);
+  EXPECT_EQ(FindElement(net, "PEREXOD1")->Name2, "");
+  EXPECT_FALSE(arc->Visible);
+  EXPECT_EQ(arc->Posicii1, nullptr);
+  EXPECT_EQ(arc->Posicii2, nullptr);
+  EXPECT_NE(Join("KVAD2", "PEREXOD1"), nullptr);  // the transition is free again
+}
+
+TEST_F(WorkAreaRulesTest, ArcToolStates) {
+  Place("CIRCLE", 0, 0);
+  Place("PEREXOD", 100, 0);
+  Place("PEREXOD", 200, 0);
+  TimageS& circle = *FindElement(net, "CIRCLE1");
+  host.tool = kToolArc;
+  ArcToolClick(net, host, circle);
+  EXPECT_EQ(net.PendingArc, (TToshki{"CIRCLE1", ""}));
+  EXPECT_EQ(host.pointer, "arc-start c");
+  ArcToolClick(net, host, circle);  // the same element again: still waiting
+  EXPECT_EQ(net.PendingArc, (TToshki{"CIRCLE1", ""}));
+  EXPECT_EQ(host.tool, "ARROW");
+  ArcToolClick(net, host, *FindElement(net, "PEREXOD2"));
+  ASSERT_NE(FindArc(net, "ARROW1"), nullptr);
+  EXPECT_EQ(FindArc(net, "ARROW1")->Posicii2->Name, "PEREXOD2");
+  EXPECT_EQ(net.PendingArc, TToshki{});
+
+  // A press on an element with a placing tool cancels the tool and the pending arc.
+  host.tool = kToolArc;
+  ArcToolClick(net, host, *FindElement(net, "PEREXOD1"));
+  host.tool = "OVAL";
+  ArcToolClick(net, host, circle);
+  EXPECT_EQ(net.PendingArc, TToshki{});
+  EXPECT_EQ(host.tool, "ARROWSTOP");
+  EXPECT_EQ(host.pointer, "normal");
+}
+
+TEST_F(WorkAreaRulesTest, ArcStartPointerFollowsTheTailKind) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"KVAD", "k"}, {"OVAL", "o"}, {"CIRCLE", "c"}, {"PEREXOD", "p"}, {"MARK", "m"}};
+  for (auto [tool, kind] : cases) {
+    TimageS& element = Place(tool, 0, 0);
+    net.PendingArc = {};
+    host.tool = kToolArc;
+    ArcToolClick(net, host, element);
+    EXPECT_EQ(host.pointer, std::string("arc-start ") + kind);
+  }
+}
+
+TEST_F(WorkAreaRulesTest, SelectingArcsAndElements) {
+  // Two arcs crossing at (50, 50).
+  Place("CIRCLE", 0, 0);
+  Place("PEREXOD", 100, 80);
+  Place("CIRCLE", 0, 100 - 14);
+  Place("PEREXOD", 100, -20);
+  TLinia* first = Join("CIRCLE1", "PEREXOD1");
+  TLinia* second = Join("CIRCLE2", "PEREXOD2");
+  ASSERT_TRUE(first && second);
+  // Centres as the working area stores them when it paints.
+  for (TLinia* arc : {first, second}) {
+    const auto centres = CentresOf(*arc);
+    arc->PosiciiX1 = centres->x1, arc->PosiciiY1 = centres->y1;
+    arc->PosiciiX2 = centres->x2, arc->PosiciiY2 = centres->y2;
+  }
+  const int crossX = 55, crossY = 55;  // both lines pass within 2 pixels of this point
+  ASSERT_TRUE(ArcHit(crossX, crossY, 2, {first->PosiciiX1, first->PosiciiY1, first->PosiciiX2, first->PosiciiY2}));
+  ASSERT_TRUE(ArcHit(crossX, crossY, 2, {second->PosiciiX1, second->PosiciiY1, second->PosiciiX2, second->PosiciiY2}));
+  EXPECT_EQ(SelectArcAt(net, host, crossX, crossY), first);
+  EXPECT_TRUE(first->Down && second->Down);
+  EXPECT_EQ(host.shown, "ARROW1");
+
+  EXPECT_EQ(SelectArcAt(net, host, 0, 300), nullptr);
+  EXPECT_FALSE(first->Down || second->Down);
+  EXPECT_EQ(host.shown, "RabForm");
+
+  TimageS* circle = FindElement(net, "CIRCLE2");
+  const int repaints = host.repaints;
+  SelectElement(net, host, circle);
+  EXPECT_TRUE(circle->Down);
+  EXPECT_FALSE(FindElement(net, "CIRCLE1")->Down);
+  EXPECT_EQ(host.shown, "CIRCLE2");
+  EXPECT_EQ(host.repaints, repaints + 1);
+  SelectElement(net, host, nullptr);
+  EXPECT_FALSE(circle->Down);
+}
+
+TEST_F(WorkAreaRulesTest, DeletingHidesElementWithItsArcs) {
+  Place("CIRCLE", 0, 0);
+  Place("PEREXOD", 100, 0);
+  Place("CIRCLE", 200, 0);
+  Place("MARK", 0, 100);
+  Join("CIRCLE1", "PEREXOD1");
+  Join("PEREXOD1", "CIRCLE2");
+  Join("CIRCLE2", "MARK1");
+  DeleteElement(net, host, "PEREXOD1");
+  TimageS* perexod = std::get<TimageS*>(net.NetList()[1]);
+  EXPECT_FALSE(perexod->Visible);
+  EXPECT_EQ((TPoint{perexod->Left, perexod->Top}), (TPoint{-30, -30}));
+  EXPECT_EQ(perexod->PictureKind, "");
+  EXPECT_EQ(FindArc(net, "ARROW1"), nullptr);
+  EXPECT_EQ(FindArc(net, "ARROW2"), nullptr);
+  EXPECT_NE(FindArc(net, "ARROW3"), nullptr);
+  EXPECT_EQ(net.NetList().size(), 7u);  // nothing leaves the list
+  EXPECT_EQ(Place("PEREXOD", 0, 0).Name, "PEREXOD2");
+
+  // The working area in the inspector, or a name that no longer exists: nothing happens.
+  for (const char* name : {"RabForm", "PEREXOD1", "ARROW1", ""}) {
+    host.shown = name;
+    DeleteInspected(net, host);
+  }
+  EXPECT_NE(FindElement(net, "CIRCLE1"), nullptr);
+  host.shown = "ARROW3";
+  DeleteInspected(net, host);
+  EXPECT_EQ(FindArc(net, "ARROW3"), nullptr);
+  EXPECT_EQ(host.shown, "RabForm");  // the arc selection was refreshed
+}
+
+TEST(DragArithmetic, MovesByThePointersTotalMovement) {
+  TimageS element;
+  element.Left = 40;
+  element.Top = 60;
+  element.Width = 28;
+  element.Height = 28;
+  element.DropMia = true;
+  DragState drag;
+  DragStart(drag, element, true, {5, 6});
+  EXPECT_TRUE(drag.dragging);
+  DragMove(drag, {15, 10});
+  DragMove(drag, {25, 36});
+  EXPECT_EQ(drag.rect, (TRect{60, 90, 88, 118}));
+  const auto moved = DragRelease(drag, element, true, {25, 36});
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(*moved, (TPoint{60, 90}));
+  EXPECT_FALSE(drag.dragging);
+}
+
+TEST(DragArithmetic, CasesThatDoNotMove) {
+  TimageS element;
+  element.Left = 40;
+  element.Top = 60;
+  element.Width = 28;
+  element.Height = 28;
+  element.DropMia = true;
+  struct Case {
+    const char* what;
+    TPoint to;
+    bool leftRelease;
+    bool dropMia;
+    bool moves;
+  };
+  const Case cases[] = {{"left ends at 0", {-40, 10}, true, true, false},
+                        {"top ends at 0", {10, -60}, true, true, false},
+                        {"right button", {10, 10}, false, true, false},
+                        {"not draggable", {10, 10}, true, false, false},
+                        {"just off 0", {-39, -59}, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DragState drag;
+    DragStart(drag, element, true, {0, 0});
+    DragMove(drag, c.to);
+    element.DropMia = c.dropMia;
+    EXPECT_EQ(DragRelease(drag, element, c.leftRelease, c.to).has_value(), c.moves);
+    element.DropMia = true;
+  }
+  DragState none;
+  DragStart(none, element, false, {3, 3});  // only the left button drags
+  EXPECT_FALSE(none.dragging);
+}
+
+TEST(ScrollStep, KeysAndWheel) {
+  struct Case {
+    int position;
+    bool forward;
+    int step;
+    int result;
+  };
+  const Case cases[] = {
+      {0, true, 0, 1},  {0, false, 0, 0},   {5, false, 10, -6}, {100, true, 10, 111},
+      {100, false, 0, 99}, {31999, true, 1, 31999}, {31990, true, 10, 32001}, {32000, true, 0, 32000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScrollStep(c.position, c.forward, c.step), c.result)
+        << c.position << (c.forward ? " forward" : " back") << " step " << c.step;
+}
+
+TEST(ScrollElements, MovesVisibleElementsAgainstTheScroll) {
+  Net net;
+  TimageS* shown = net.CreateElement("CIRCLE1", 100, 80, true, false);
+  TimageS* hidden = net.CreateElement("CIRCLE2", -30, -30, false, false);
+  ScrollElements(net, 10, -5);
+  EXPECT_EQ((TPoint{shown->Left, shown->Top}), (TPoint{90, 85}));
+  EXPECT_EQ((TPoint{hidden->Left, hidden->Top}), (TPoint{-30, -30}));
+}
+
+TEST(EventProcedureHeader, RunsTheWordsTogether) {
+  EXPECT_EQ(EventProcedureHeader("CIRCLE1", "OnChange"),
+            "Procedure CIRCLE1OnChange(NameComponent:TComponent);");
+}
+
+}  // namespace
+}  // namespace kaldo
