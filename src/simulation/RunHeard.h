@@ -85,6 +85,9 @@ class TRunHeard {
   // The pause before a takt: returns false when the run is to stop.
   bool WaitBeforeTakt(int takt);
 
+  // The engine, for tests of single rules and for kaldo-cli prepare.
+  RunEngine& Engine();
+
  private:
   RunView& view_;
   RunRequest request_;
@@ -99,6 +102,8 @@ class TRunHeard {
   bool waiting_ = false;   // guarded by pauseMutex_
   bool resumed_ = false;   // guarded by pauseMutex_
   bool closed_ = false;
+  RunEnd outcome_ = RunEnd::Completed;  // written before ended_ is set
+  Net& net_;
 };
 
 }  // namespace kaldo

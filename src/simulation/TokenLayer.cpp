@@ -146,6 +146,7 @@ void TokenLayer::ReleaseAll() {
   changed_.clear();
   changedFlag_.clear();
   released_ = true;
+  ++changeSerial_;
 }
 
 std::vector<int> TokenLayer::TakeChanges() {
@@ -159,6 +160,7 @@ std::vector<int> TokenLayer::TakeChanges() {
 }
 
 void TokenLayer::MarkChanged(int tokenNumber) {
+  ++changeSerial_;
   auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
   if (flag != 0) return;
   flag = 1;

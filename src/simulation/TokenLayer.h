@@ -123,6 +123,8 @@ class TokenLayer {
   // Numbers of the tokens created or changed since the last call, ascending, each once; a view
   // redraws only these. Also true on the first call after ReleaseAll (see Released).
   std::vector<int> TakeChanges();
+  // Rises with every change; equal values mean nothing changed in between.
+  std::uint64_t ChangeSerial() const { return changeSerial_; }
   // True once ReleaseAll has run, until the next TakeChanges.
   bool Released() const { return released_; }
 
@@ -140,6 +142,7 @@ class TokenLayer {
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
   bool released_ = false;
+  std::uint64_t changeSerial_ = 0;
   mutable std::mutex mutex_;
 };
 

@@ -1,0 +1,151 @@
+#include "simulation/RunEngine.h"
+
+#include "model/ModelQueries.h"
+#include "model/TextEncoding.h"
+#include "script/BuiltinLookup.h"
+#include "script/TextRules.h"
+#include "simulation/RunHeard.h"
+
+namespace kaldo {
+
+namespace {
+
+constexpr std::string_view kMainKey = "main";
+constexpr std::string_view kCreateFishkaOne = "CreateFishka_One";
+
+TokenStyle StyleFrom(const TSettings& settings) {
+  TokenStyle style;
+  style.size = settings.SizeFishka_Default;
+  style.brush = settings.ColorRun_FishkaBrus;
+  style.linia = settings.ColorRun_FishkaLinia;
+  style.showNumber = settings.Start_TextFishki;
+  return style;
+}
+
+}  // namespace
+
+RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard& control,
+                     const TSettings& settings)
+    : net_(net),
+      unit_(unit),
+      view_(view),
+      control_(control),
+      settings_(settings),
+      cache_(net),
+      tokens_(StyleFrom(settings)) {}
+
+const std::vector<std::string>& RunEngine::StatLog() const {
+  static const std::vector<std::string> kNone;
+  return statLog_ ? *statLog_ : kNone;
+}
+
+void RunEngine::SetUp() {
+  editorLines_ = unit_.CurrentLines();
+  unitCopy_ = NormaliseLines(editorLines_);
+  if (settings_.Start_Stat) statLog_.emplace();
+  markCounters_.assign(static_cast<std::size_t>(std::max(net_.KolMark, 0)) + 1, 0);
+  procedureTable_ = BuildProcedureTable(unitCopy_);
+  ResetElementsForRun();
+  CreateStartingTokens();
+  TokensChanged();
+}
+
+void RunEngine::ResetElementsForRun() {
+  const auto& list = net_.NetList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    TimageS* const* element = std::get_if<TimageS*>(&*it);
+    if (element == nullptr || !(*element)->Visible) continue;
+    TimageS& e = **element;
+    e.Tag = 0;
+    e.KolFishek = 0;
+    if (KindLetter(e.Name) == kKindOval)
+      view_.CreateQueueCounter(e.Name, QueueCounterPlace(e, tokens_.Style().size), 0);
+  }
+}
+
+void RunEngine::CreateStartingTokens() {
+  UnitText statements = SplitStatements(NormaliseLines(ExtractProcedure(kMainKey, editorLines_)));
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    std::string value(kNoStringArgument);
+    if (ContainsWord(kCreateFishkaOne, statements[i])) {
+      const std::size_t column = FindNoCase(statements[i], kCreateFishkaOne) + 1;
+      value = ArgumentAt(statements, i, static_cast<std::ptrdiff_t>(column));
+    }
+    if (value == kNoStringArgument) continue;
+    CreateOneToken(value);
+    statements[i] = " ";
+  }
+}
+
+void RunEngine::Takt(int takt) {
+  takt_ = takt;
+  const int n = tokens_.TokenCount();
+  for (int k = 1; k <= n; ++k) {
+    const TFishkaImage* token = tokens_.Token(k);
+    if (token == nullptr || !token->Visible) continue;
+    TimageS* x = cache_.FindElement(token->NamePosicii);
+    if (x == nullptr) continue;
+    VisitToken(k, *x, takt);
+    TokensChanged();
+  }
+  ProcessMarks(takt);
+  TokensChanged();
+}
+
+void RunEngine::TokensChanged() {
+  // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
+  // cross-thread call, too dear to make for every turn that moved nothing.
+  if (pendingChange_ == tokens_.ChangeSerial()) return;
+  pendingChange_ = tokens_.ChangeSerial();
+  view_.TokensChanged();
+}
+
+void RunEngine::ReleaseRun() {
+  tokens_.ReleaseAll();
+  procedureTable_.clear();
+  preparedBase_.clear();
+  generatorBase_.clear();
+}
+
+int RunEngine::CreateTokenOn(TimageS& element) {
+  const int number = tokens_.CreateToken(element.Left + element.Width / 2,
+                                         element.Top + element.Height / 2, element.Name);
+  tokens_.Edit(number)->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, "0");
+  return number;
+}
+
+void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
+  element.Tag += delta;
+  view_.ShowQueueCount(element.Name, element.Tag);
+}
+
+// ProcessMarks(t): every marking element, in number order, feeds the element it points at;
+// a mark pointing at a transition is a generator that waits the transition's Parametr.
+void RunEngine::ProcessMarks(int takt) {
+  for (int i = 1; i <= net_.KolMark; ++i) {
+    const std::string h = cache_.NextElement(std::string(kMark) + std::to_string(i));
+    if (h == kNoElement) continue;
+    TimageS* e = cache_.FindElement(h);
+    TimageS* head = e;
+    int& counter = markCounters_[static_cast<std::size_t>(i)];
+    if (e != nullptr && e->Name.front() == 'P') {
+      if (e->Parametr == 0) ReadGeneratorProcedure(*e);
+      if (e->Parametr > counter) {
+        ++counter;
+        continue;
+      }
+      ReadGeneratorProcedure(*e);
+      e = cache_.FindElement(cache_.NextElement(h));
+      counter = 0;
+    }
+    if (e == nullptr || tokens_.IsOccupied(*e, takt)) continue;
+    const int token = CreateTokenOn(*e);
+    tokens_.Edit(token)->AdressExit = h;
+    e->KolFishek += 1;
+    if (KindLetter(e->Name) == kKindOval) ChangeQueueCount(*e, +1);
+    ApplyBuiltins(token, *head);
+    ApplyBuiltins(token, *e);
+  }
+}
+
+}  // namespace kaldo

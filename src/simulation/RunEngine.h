@@ -1,0 +1,103 @@
+#pragma once
+// The work of a run on its thread: set-up, the token turns of a takt, the token rules and the
+// built-in routines of element procedures. One engine per run; TRunHeard drives it.
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "script/UnitLines.h"
+#include "script/UnitText.h"
+#include "simulation/NetCache.h"
+#include "simulation/RunView.h"
+#include "simulation/TokenLayer.h"
+
+namespace kaldo {
+
+class TRunHeard;
+
+// Ends a run at once: an expression that cannot be evaluated, or a built-in value that must be
+// an integer and is not. The text (Windows-1251) names the procedure and the value.
+class RunFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view kNotAktualParametr = "Not aktual parametr";
+
+class RunEngine {
+ public:
+  // `control` answers ContinuousRun and takes Stop_ped / Run_ned.
+  RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard& control,
+            const TSettings& settings);
+
+  // Set-up steps 1 to 6 (unit copy, StatLog, MarkCounters, procedure table, element reset,
+  // starting tokens). Throws RunFailure.
+  void SetUp();
+  // One takt's token turns and the marking elements. Throws RunFailure.
+  void Takt(int takt);
+
+  // PrepareProcedure: the statement list of the procedure with that header for the token
+  // standing at the element. Throws RunFailure.
+  UnitText PrepareProcedure(const std::string& header, int tokenNumber, const TimageS& element);
+
+  TokenLayer& tokens() { return tokens_; }
+  const TokenLayer& tokens() const { return tokens_; }
+  const std::string& RunMessage() const { return runMessage_; }
+  bool StatLogOn() const { return statLog_.has_value(); }
+  const std::vector<std::string>& StatLog() const;
+  // EndRunView's data steps apart from the file: tokens released, procedure table released.
+  void ReleaseRun();
+
+  // Token movement, exposed for the tests of single rules.
+  void VisitToken(int tokenNumber, TimageS& x, int takt);
+  void RemoveToken(int tokenNumber);
+  void ProcessMarks(int takt);
+  void ApplyBuiltins(int tokenNumber, TimageS& element);
+  void CreateOneToken(const std::string& value);
+
+ private:
+  struct Visit;  // per-visit working values
+  void TransitionVisit(int tokenNumber, TimageS& x, TimageS& t, int takt);
+  TimageS* ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber);
+  void Move(Visit& visit);
+  void JoinInputs(Visit& visit);
+  bool OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen, int takt);
+  bool InputsHoldTokens(const TArrayStr& inputs);
+  int MainInputToken(const TArrayStr& inputs);
+  void PlaceWithCounters(int tokenNumber, TimageS& destination);
+  void ChangeQueueCount(TimageS& element, int delta);
+  void ReadGeneratorProcedure(TimageS& element);
+  void ShowRunMessage(const std::string& value);
+  int CreateTokenOn(TimageS& element);
+  void SetAttributes(int tokenNumber, const std::string& value);
+  void ResetElementsForRun();
+  void CreateStartingTokens();
+  const UnitText& ProcedureBase(const std::string& header);
+  void TokensChanged();
+
+  Net& net_;
+  const UnitSource& unit_;
+  RunView& view_;
+  TRunHeard& control_;
+  TSettings settings_;
+  NetCache cache_;
+  TokenLayer tokens_;
+  UnitText editorLines_;  // the editor's lines, fixed for the run
+  UnitText unitCopy_;     // after NormaliseLines
+  TArrayProcedur procedureTable_;
+  std::vector<int> markCounters_;
+  std::optional<std::vector<std::string>> statLog_;
+  std::string runMessage_;
+  int takt_ = 0;
+  std::uint64_t pendingChange_ = 0;  // the token layer's change serial last told to the view
+  // Steps 1 to 3 of PrepareProcedure (extract, normalise, inline) per header: they depend only
+  // on the unit text and the procedure table, fixed while the run lasts.
+  std::map<std::string, UnitText> preparedBase_;
+  std::map<std::string, UnitText> generatorBase_;
+};
+
+}  // namespace kaldo

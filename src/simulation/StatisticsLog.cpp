@@ -1,0 +1,63 @@
+#include "simulation/StatisticsLog.h"
+
+#include <fstream>
+
+#include "model/DataFolder.h"
+#include "model/TextEncoding.h"
+
+namespace kaldo {
+
+namespace {
+
+std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+
+}  // namespace
+
+std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImage& token,
+                                    const TimageS& element, int takt) {
+  std::vector<std::string> lines;
+  if (settings.Stat_Takt) lines.push_back(Cp("Такт: ") + std::to_string(takt) + "; ");
+  if (settings.Stat_NameFish) lines.push_back(token.Name);
+  if (settings.Stat_Atrib) {
+    std::string line = Cp("Значения: ");
+    for (int j = 0; j <= settings.KolAtribFishki; ++j) {
+      line += ' ';
+      if (j < static_cast<int>(token.Atrib.size())) line += token.Atrib[static_cast<std::size_t>(j)];
+    }
+    lines.push_back(line);
+  }
+  if (settings.Stat_Size) lines.push_back(Cp("Размер фишки: ") + token.SizeFishka);
+  if (settings.Stat_NameCom) lines.push_back(Cp("Компонент: Имя ") + element.Name);
+  if (settings.Stat_IndexCom)
+    lines.push_back(Cp("Компонент: Индекс ") + std::to_string(element.IndexMain));
+  if (settings.Stat_Kuda) lines.push_back(Cp("Компонент куда: ") + element.Name);
+  if (settings.Stat_OtKuda) lines.push_back(Cp("Компонент от куда: ") + token.NamePosicii);
+  if (settings.Stat_ParCom)
+    lines.push_back(Cp("Параметр компонента: ") + std::to_string(element.Parametr));
+  if (settings.Stat_KolFishekPos)
+    lines.push_back(Cp("Через компонент: ") + element.Name + Cp("; прошло фишек:") +
+                    std::to_string(element.KolFishek) + ";");
+  if (settings.Stat_AdressCreateFishka)
+    lines.push_back(Cp("Адресс выхода фишки: ") + token.AdressExit + ";");
+  lines.emplace_back(kStatRecordEnd);
+  return lines;
+}
+
+std::filesystem::path DefaultStatisticsPath(const std::string& modelName) {
+  return DataFilePath(modelName + std::string(kStatFileSuffix));
+}
+
+std::string WriteStatLog(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) {
+    const std::string name = path.string();
+    return Cp("Не удалось записать файл статистики: ") + TryUtf8ToCp1251(name).value_or(name);
+  }
+  return "";
+}
+
+}  // namespace kaldo

@@ -1,0 +1,245 @@
+// The token rules: a token's turn, the transition visit, moves, copies, joins, removal, the
+// random choice among outputs.
+#include "model/ModelQueries.h"
+#include "script/BuiltinLookup.h"
+#include "script/RandomGenerator.h"
+#include "simulation/RunEngine.h"
+
+namespace kaldo {
+
+namespace {
+
+constexpr std::string_view kCreateFishka = "Create_Fishka";
+constexpr std::string_view kInstallPosition = "Install_Position";
+constexpr std::string_view kInstallParametr = "Install_Parametr";
+constexpr std::string_view kSumSize = "Sum_Size";
+
+bool IsPositionTakingProcedures(const TimageS& element) {
+  const char kind = KindLetter(element.Name);
+  return kind == kKindCircle || kind == kKindOval;
+}
+
+bool IsQueue(std::string_view name) { return KindLetter(name) == kKindOval; }
+
+// A draw of the shared generator for the range n + 1: 0 to n.
+int DrawOutput(int n) { return static_cast<int>(DrawRandom(static_cast<std::uint32_t>(n) + 1)); }
+
+}  // namespace
+
+struct RunEngine::Visit {
+  int token = 0;
+  TimageS* x = nullptr;  // where the token stands
+  TimageS* t = nullptr;  // the transition
+  TimageS* d = nullptr;  // the destination
+  const TArrayStr* outputs = nullptr;
+  const TArrayStr* inputs = nullptr;
+  bool copyRequest = false;
+  bool sumSizeRequested = false;
+  int takt = 0;
+};
+
+// VisitToken(token, X, t).
+void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
+  const std::string& a = cache_.NextElement(x.Name);
+  const std::string& b = cache_.NextElement(a);
+  TimageS* t = cache_.FindElement(a);
+  if (b == kNoElement) {
+    // End of the path: a transition without outputs is a sink after its delay.
+    if (t == nullptr) return;
+    if (tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
+      auto token = tokens_.Edit(tokenNumber);
+      token->SumZader += 1;
+      token->Zadergka += 1;
+      return;
+    }
+    tokens_.Edit(tokenNumber)->Zadergka = 0;
+    RemoveToken(tokenNumber);
+    return;
+  }
+  // Positions are joined only through transitions; a token whose next element is not one
+  // (two positions joined directly, a token standing on a transition) stays where it is.
+  if (t == nullptr || KindLetter(t->Name) != kKindPerexod) return;
+  TransitionVisit(tokenNumber, x, *t, takt);
+}
+
+void RunEngine::TransitionVisit(int tokenNumber, TimageS& x, TimageS& t, int takt) {
+  const UnitText list = PrepareProcedure(t.ProcNameOnChange, tokenNumber, t);
+  Visit visit;
+  visit.token = tokenNumber;
+  visit.x = &x;
+  visit.t = &t;
+  visit.takt = takt;
+  visit.outputs = &cache_.OutputsOf(t.Name);
+  visit.inputs = &cache_.InputsOf(t.Name);
+  const int n = visit.outputs->Count();
+  const bool resolution = KindLetter(t.Name2) == kKindKvad;
+  int g = -1;
+
+  if (tokens_.Token(tokenNumber)->Zadergka >= t.Parametr) {
+    t.KolFishek += 1;
+    if (resolution) {
+      ApplyBuiltins(tokenNumber, t);
+      visit.copyRequest = StringArgumentOf(kCreateFishka, list).empty();
+      const int wish = tokens_.Token(tokenNumber)->Znashenie;
+      g = wish > 0 ? wish : IntArgumentOf(kInstallPosition, list);
+      if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) t.Parametr = delay;
+      if (g > n) g = n;
+    } else {
+      visit.sumSizeRequested = StringArgumentOf(kSumSize, list) != kNoStringArgument;
+    }
+  }
+
+  ReseedRandomGenerator();
+  if (tokens_.Token(tokenNumber)->Zadergka < t.Parametr) {
+    auto token = tokens_.Edit(tokenNumber);
+    token->Zadergka += 1;
+    token->SumZader += 1;
+    return;
+  }
+  tokens_.Edit(tokenNumber)->Zadergka = 0;
+  visit.d = n < 2 ? cache_.FindElement(cache_.NextElement(t.Name))
+                  : ChooseOutput(*visit.outputs, g, tokenNumber);
+  if (visit.d == nullptr) {
+    RemoveToken(tokenNumber);
+    return;
+  }
+  tokens_.Edit(tokenNumber)->Znashenie = -1;
+  if (tokens_.IsOccupied(*visit.d, takt)) return;  // waits T's full delay again
+  if (visit.inputs->Count() <= 1 || resolution)
+    Move(visit);
+  else
+    JoinInputs(visit);
+}
+
+// ChooseOutput: the token's wish, else the preferred output, else random outputs, at most
+// 2n + 1 tries; a wish is final even when its output is occupied.
+TimageS* RunEngine::ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber) {
+  const int n = outputs.Count();
+  const int z = tokens_.Token(tokenNumber)->Znashenie;
+  for (int attempt = 1;; ++attempt) {
+    if (g <= 0) g = z;
+    if (g <= 0) {
+      g = DrawOutput(n);
+      if (g == 0) g = 1;
+    }
+    TimageS* d = cache_.ElementAt(outputs, g);
+    if (g == z && g > 0) return d;
+    g = DrawOutput(n);
+    if (attempt > 2 * n) return d;
+    // An output with no element counts as free: the token is then removed by the visit.
+    if (d == nullptr || !tokens_.IsOccupiedByTokens(*d)) return d;
+  }
+}
+
+void RunEngine::Move(Visit& visit) {
+  const int token = visit.token;
+  TimageS& d = *visit.d;
+  const int takt = visit.takt;
+  if (tokens_.Token(token)->TaktProc == takt) return;  // it already moved in this takt
+  if (IsPositionTakingProcedures(d)) {
+    d.KolFishek += 1;
+    ApplyBuiltins(token, d);
+  }
+  if (!visit.copyRequest || OtherOutputsFree(*visit.outputs, d, takt)) {
+    PlaceWithCounters(token, d);
+    d.TaktProc = takt;
+    tokens_.Edit(token)->TaktProc = takt;
+  }
+  const int n = visit.outputs->Count();
+  if (!visit.copyRequest || n < 2) return;
+  for (int i = 1; i <= n; ++i) {
+    TimageS* e = cache_.ElementAt(*visit.outputs, i);
+    if (e == nullptr || (*visit.outputs)[i] == d.Name || tokens_.IsOccupied(*e, takt)) continue;
+    const int copy = tokens_.CreateToken(e->Left + e->Width / 2, e->Top + e->Height / 2, e->Name);
+    {
+      const TFishkaImage original = *tokens_.Token(token);
+      auto writer = tokens_.Edit(copy);
+      writer->Znashenie = original.Znashenie;
+      writer->Atrib = original.Atrib;
+      writer->SizeFishka = original.SizeFishka;
+    }
+    e->KolFishek += 1;
+    if (IsQueue(e->Name)) ChangeQueueCount(*e, +1);
+    ApplyBuiltins(copy, *e);
+  }
+}
+
+void RunEngine::JoinInputs(Visit& visit) {
+  const TArrayStr& inputs = *visit.inputs;
+  TimageS& d = *visit.d;
+  const int takt = visit.takt;
+  if (!InputsHoldTokens(inputs)) return;
+  const int main = MainInputToken(inputs);
+  if (main == 0) return;
+  for (const std::string& input : inputs) {
+    const int other = tokens_.ReadyTokenNumberAt(input);
+    if (other == 0 || other == main) continue;
+    if (visit.sumSizeRequested) {
+      const std::string size = tokens_.Token(other)->SizeFishka;
+      tokens_.Edit(main)->SizeFishka += size;
+    }
+    if (tokens_.Token(main)->TaktProc != takt) RemoveToken(other);
+  }
+  if (tokens_.Token(main)->TaktProc == takt) return;
+  if (IsPositionTakingProcedures(d)) {
+    d.KolFishek += 1;
+    ApplyBuiltins(main, d);
+  }
+  PlaceWithCounters(main, d);
+  tokens_.Edit(main)->TaktProc = takt;
+  d.TaktProc = takt;
+}
+
+bool RunEngine::OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen, int takt) {
+  bool anyOther = false;
+  for (int i = 1; i <= outputs.High(); ++i) {
+    if (outputs[i] == chosen.Name) continue;
+    TimageS* e = cache_.ElementAt(outputs, i);
+    if (e == nullptr) continue;
+    if (tokens_.IsOccupied(*e, takt)) return false;
+    anyOther = true;
+  }
+  return anyOther;
+}
+
+bool RunEngine::InputsHoldTokens(const TArrayStr& inputs) {
+  bool anyPosition = false;
+  for (const std::string& input : inputs) {
+    const char kind = KindLetter(input);
+    if (kind != kKindCircle && kind != kKindOval) continue;
+    if (tokens_.LastTokenAt(input) == 0) return false;
+    anyPosition = true;
+  }
+  return anyPosition;
+}
+
+int RunEngine::MainInputToken(const TArrayStr& inputs) {
+  for (int i = 1; i <= inputs.High(); ++i) {
+    TimageS* e = cache_.ElementAt(inputs, i);
+    if (e != nullptr && e->IndexMain > 0) return tokens_.ReadyTokenNumberAt(inputs[i]);
+  }
+  return 0;
+}
+
+// PlaceToken with the queue counters of the element left and the element entered; nothing
+// changes when nothing is placed (a removed token, a hidden element).
+void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination) {
+  const TFishkaImage* token = tokens_.Token(tokenNumber);
+  if (!token->Visible || !destination.Visible) return;
+  TimageS* left = cache_.FindElement(token->NamePosicii);
+  tokens_.PlaceToken(&destination, tokenNumber);
+  if (left != nullptr && IsQueue(left->Name)) ChangeQueueCount(*left, -1);
+  if (IsQueue(destination.Name)) ChangeQueueCount(destination, +1);
+}
+
+// RemoveToken: hidden for good; a queue it stood on counts one token less. A token already
+// hidden changes nothing, so no queue counts one removal twice.
+void RunEngine::RemoveToken(int tokenNumber) {
+  const TFishkaImage* token = tokens_.Token(tokenNumber);
+  if (token == nullptr || !token->Visible) return;
+  TimageS* standing = cache_.FindElement(token->NamePosicii);
+  tokens_.HideToken(tokenNumber);
+  if (standing != nullptr && IsQueue(standing->Name)) ChangeQueueCount(*standing, -1);
+}
+
+}  // namespace kaldo
