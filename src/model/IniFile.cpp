@@ -2,6 +2,8 @@
 
 // Bytes are Windows-1251: no UTF-8 conversion or validation.
 #define SI_NO_CONVERSION
+// The Debian header keeps the template bodies behind this; we instantiate them here.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <algorithm>
