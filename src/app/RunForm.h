@@ -1,19 +1,158 @@
 #pragma once
-#include <QWidget>
+// The animation view: the window in which a run is watched. It shows the net picture made before
+// the run, the progress banner, a counter beside every queue position and the tokens of the run's
+// token layer, takes the keys that pause, resume and stop the run, and is the run's RunView.
+//
+// Threads: the run calls the RunView functions from its own thread; each is carried out in the
+// GUI thread while the run waits (a blocking queued call). The GUI thread never waits for the
+// run: stopping asks the run to stop, and the view closes only when the run has said it finished
+// and its thread has been joined, so the tokens are released after the run stopped touching them.
+#include <QAbstractScrollArea>
+#include <QPicture>
+#include <QPixmap>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "model/Colour.h"
 #include "script/UnitText.h"
+#include "simulation/RunHeard.h"
+#include "simulation/RunView.h"
+#include "simulation/RunViewRules.h"
+#include "simulation/TokenLayer.h"
+
+class QEventLoop;
 
 namespace kaldo {
 
-// Placeholder window; its owner replaces it.
-class TRunForm : public QWidget {
+class TRunForm : public QAbstractScrollArea, public RunView {
   Q_OBJECT
  public:
   explicit TRunForm(QWidget* parent = nullptr);
+  ~TRunForm() override;
 
-  // Called by the script editor's StartRun: creates the run on the working area's net and this
-  // view, reading procedures from `unit`, and starts its thread.
+  // Called by the script editor's StartRun: creates the run on the working area's net with the
+  // run length of the run length dialog and this view, reading procedures from `unit` (which must
+  // outlive the run), and starts its thread.
   void StartRun(const UnitSource& unit);
+  // The same with everything given; the view owns the run until it closes.
+  void StartRun(Net& net, const UnitSource& unit, RunRequest request);
+
+  // Shows the view maximised and modally; returns when it has closed (EndRunView done).
+  void ShowModal();
+
+  // Image1: the net picture. Loaded from a file written by RenderNetPicture; false with the file
+  // system's error when it cannot be read.
+  bool LoadPicture(const QString& path, QString* error);
+  bool HasPicture() const { return hasPicture_; }
+  void ClearPicture();
+  // The view's colour (ColorRunForm_Default), applied by RenderNetPicture.
+  void SetBackgroundColour(Colour colour);
+  Colour BackgroundColour() const { return background_; }
+
+  // SetKey: a release, a press and a release of the key, as if typed.
+  Q_INVOKABLE void SetKey(int key);
+
+  // What the view shows, for tests and screenshots.
+  QStringList BannerLines() const { return bannerLines_; }
+  QRect BannerRect() const;
+  // "Par_" + element name of every queue counter.
+  QStringList QueueCounterNames() const;
+  std::optional<int> QueueCounterValue(const QString& elementName) const;
+  std::optional<QPoint> QueueCounterPlace(const QString& elementName) const;
+  // The drawn place of token k (content coordinates), none when it is not drawn (hidden).
+  std::optional<QRect> TokenRect(int number) const;
+  int DrawnTokenCount() const;
+  QString ErrorText() const { return errorText_; }
+  TRunHeard* Run() { return run_.get(); }
+  bool RunEnded() const { return finished_; }
+  int HorizontalPosition() const;
+  int VerticalPosition() const;
+
+  // RunView (called from the run's thread).
+  void ShowWarning(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  void CreateQueueCounter(const std::string& elementName, TPoint place, int value) override;
+  void ShowQueueCount(const std::string& elementName, int value) override;
+  void ShowProgress(const std::string& firstLine, const std::string& secondLine) override;
+  void TokensChanged() override;
+  void RunFinished(RunEnd end, int takt, const std::string& errorText) override;
+
+ signals:
+  void Closed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private slots:
+  void SyncTokens();
+  void AfterRunFinished();
+
+ private:
+  struct QueueCounter {
+    QPoint place;
+    int value = 0;
+    QPixmap picture;
+  };
+  struct DrawnToken {
+    QRect rect;
+    bool visible = false;
+  };
+
+  // Carries `work` out in the GUI thread and returns when it is done.
+  template <typename Work>
+  void InGuiThread(Work&& work);
+
+  void FormKeyDown(RunViewKey key);
+  void FormMouseWheel(int delta, bool ctrlHeld);
+  void FormClose();
+  void FormShow() {}
+  void Act(RunViewAction action);
+  void Scroll(bool horizontal, bool forward);
+  void DestroyQueueCounters();
+  void ShowBox(const QString& text, bool warning);
+
+  QFont AnimeFont() const;
+  QPixmap DrawCounter(int value) const;
+  void DrawBanner();
+  void PrepareTokenPicture();
+  void UpdateContent(const QRect& contentRect);
+  QRect ViewRect(const QRect& contentRect) const;
+  void EnsureBackdrop();
+
+  std::unique_ptr<TRunHeard> run_;
+  TokenStyle tokenStyle_;
+  bool finished_ = false;
+  bool closeWanted_ = false;
+  bool closing_ = false;
+  RunEnd end_ = RunEnd::Completed;
+  QEventLoop* modalLoop_ = nullptr;
+
+  QPicture picture_;
+  bool hasPicture_ = false;
+  QPixmap backdrop_;  // the net picture behind the visible part of the view
+  QPoint backdropOrigin_{-1, -1};
+  Colour background_ = 0;
+
+  QStringList bannerLines_;
+  QPixmap banner_;
+  QString errorText_;
+
+  std::map<std::string, QueueCounter> counters_;
+  std::vector<DrawnToken> drawn_;  // index = token number - 1
+  int drawnVisible_ = 0;
+  QPixmap tokenPicture_;
+  std::atomic<bool> syncPending_{false};
 };
 
 }  // namespace kaldo
