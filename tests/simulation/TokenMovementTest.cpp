@@ -1,0 +1,316 @@
+// Token rules on small nets, run with the test view and a fixed clock.
+#include <gtest/gtest.h>
+
+#include "script/RandomGenerator.h"
+#include "simulation/RunEngine.h"
+#include "TestRunView.h"
+
+namespace kaldo::test {
+namespace {
+
+std::string Main(const std::string& element) { return "CreateFishka_One := " + element + ";"; }
+
+// Where token k stands after each takt of a chain C1 -> P1 -> C2 -> P2 -> C3.
+struct ChainCase {
+  int delay;
+  std::vector<std::string> placeAfterTakt;  // index 0: after takt 1
+};
+
+class ChainTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(ChainTest, TokenPassesOnePositionPerTaktAfterItsDelay) {
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle);
+  auto& p1 = f.build.Add(kPerexod, GetParam().delay);
+  auto& c2 = f.build.Add(kCircle);
+  auto& p2 = f.build.Add(kPerexod);
+  auto& c3 = f.build.Add(kCircle);
+  f.build.Add(kMark);  // a mark without arc: the run has a marking element and makes nothing
+  f.build.Chain({&c1, &p1, &c2, &p2, &c3});
+  std::vector<std::string> places;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) places.push_back(f.Token(1).NamePosicii);
+  };
+  f.Run(MakeUnit({Main("CIRCLE1")}), static_cast<int>(GetParam().placeAfterTakt.size()));
+  EXPECT_EQ(places, GetParam().placeAfterTakt);
+  EXPECT_EQ(f.view.end, RunEnd::Completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, ChainTest,
+                         ::testing::Values(ChainCase{0, {"CIRCLE2", "CIRCLE3", "CIRCLE3"}},
+                                           ChainCase{2, {"CIRCLE1", "CIRCLE1", "CIRCLE2", "CIRCLE3"}}));
+
+TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle);
+  auto& c2 = f.build.Add(kCircle);
+  auto& p1 = f.build.Add(kPerexod);
+  auto& p2 = f.build.Add(kPerexod);
+  auto& q = f.build.Add(kCircle);
+  auto& p3 = f.build.Add(kPerexod, 1);
+  auto& out = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&c1, &p1, &q});
+  f.build.Chain({&c2, &p2, &q});
+  f.build.Chain({&q, &p3, &out});
+  // Token 1 on CIRCLE2, token 2 on CIRCLE1: the number decides, not the element.
+  std::vector<std::string> atQ;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) atQ.push_back(f.Token(1).NamePosicii + "/" + f.Token(2).NamePosicii);
+  };
+  f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 4);
+  EXPECT_EQ(atQ, (std::vector<std::string>{"CIRCLE5/CIRCLE1", "CIRCLE5/CIRCLE1",
+                                           "CIRCLE6/CIRCLE1", "CIRCLE6/CIRCLE5"}));
+}
+
+TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
+  RunFixture f;
+  auto& a = f.build.Add(kCircle);
+  auto& b = f.build.Add(kCircle);
+  auto& pa = f.build.Add(kPerexod);
+  auto& pb = f.build.Add(kPerexod);
+  auto& queue = f.build.Add(kOval);
+  auto& pq = f.build.Add(kPerexod, 1);
+  auto& c = f.build.Add(kCircle);
+  auto& sink = f.build.Add(kPerexod);
+  f.build.Add(kMark);
+  f.build.Chain({&a, &pa, &queue, &pq, &c, &sink});
+  f.build.Chain({&b, &pb, &queue});
+  std::vector<std::string> states;
+  f.view.onTakt = [&](int takt) {
+    std::string s = std::to_string(f.El("OVAL1").Tag) + ":";
+    for (int k = 1; k <= 2; ++k) s += f.Token(k).Visible ? f.Token(k).NamePosicii + " " : "- ";
+    if (takt > 0) states.push_back(s);
+  };
+  f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 5);
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "1:OVAL1 CIRCLE1 ",     // one token enters per takt
+                        "2:OVAL1 OVAL1 ",       // the second follows next takt
+                        "1:CIRCLE3 OVAL1 ",     // token 1 leaves first (delay 1)
+                        "1:- OVAL1 ",           // the sink takes token 1; token 2 is blocked...
+                        "0:CIRCLE3 - "}));      // ...until CIRCLE3 is free
+}
+
+TEST(TokenMovement, WishGoesToAnOccupiedOutputAndIsThenSpent) {
+  RunFixture f;
+  auto& c = f.build.Add(kCircle, 0, Header("C1"));
+  auto& p = f.build.Add(kPerexod);
+  auto& o1 = f.build.Add(kCircle);
+  auto& o2 = f.build.Add(kCircle);
+  auto& o3 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&c, &p, &o1});
+  f.build.Arc(p, o2);
+  f.build.Arc(p, o3);
+  int wishAfterTakt1 = 0;
+  f.view.onTakt = [&](int takt) {
+    if (takt == 1) wishAfterTakt1 = f.Token(1).Znashenie;
+  };
+  // Token 1 wishes output 2 (CIRCLE3), where token 2 stands.
+  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE3")}, {{Header("C1"), {"Install_Znak := 2;"}}}), 1);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE1");
+  EXPECT_EQ(wishAfterTakt1, -1);
+  EXPECT_EQ(f.El("PEREXOD1").KolFishek, 1);
+}
+
+std::uint32_t Lcg(std::uint32_t seed, int steps) {
+  for (int i = 0; i < steps; ++i) seed = seed * kRandomMultiplier + kRandomIncrement;
+  return seed;
+}
+
+TEST(TokenMovement, AllOutputsOccupiedTriesAtMostTwoNPlusOneOutputs) {
+  RunFixture f(5000);
+  auto& c = f.build.Add(kCircle);
+  auto& p = f.build.Add(kPerexod);
+  auto& o1 = f.build.Add(kCircle);
+  auto& o2 = f.build.Add(kCircle);
+  auto& o3 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&c, &p, &o1});
+  f.build.Arc(p, o2);
+  f.build.Arc(p, o3);
+  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2"), Main("CIRCLE3"), Main("CIRCLE4")}), 1);
+  // One reseed (the visit) and no function calls: the seed is the clock's only reading, then
+  // one draw of step 2 and one draw of step 5 for each of the 2n + 1 = 7 attempts.
+  ASSERT_EQ(f.clock->Readings(), 1);
+  EXPECT_EQ(RandomSeed(), Lcg(5000, 1 + 7));
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE1");
+}
+
+TEST(TokenMovement, ResolutionTransitionClampsInstallPosition) {
+  RunFixture f;
+  auto& c = f.build.Add(kCircle);
+  auto& k = f.build.Add(kKvad);
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  auto& o1 = f.build.Add(kCircle);
+  auto& o2 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&c, &p, &o1});
+  f.build.Arc(p, o2);
+  f.build.Arc(k, p);
+  p.Name2 = k.Name;
+  f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Position := 3;"}}}), 1);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE3");
+}
+
+struct CopyCase {
+  int outputs;
+  std::vector<std::string> tokens;  // where every token stands after takt 1
+};
+
+class CopyTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTest, CreateFishkaWithoutValueCopiesToEveryOtherFreeOutput) {
+  RunFixture f;
+  auto& c = f.build.Add(kCircle);
+  auto& k = f.build.Add(kKvad);
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  f.build.Add(kMark);
+  f.build.Chain({&c, &p});
+  for (int i = 0; i < GetParam().outputs; ++i) f.build.Arc(p, f.build.Add(kCircle));
+  f.build.Arc(k, p);
+  p.Name2 = k.Name;
+  f.Run(MakeUnit({Main("CIRCLE1")},
+                 {{Header("P1"), {"Install_Position := 1;", "Create_Fishka;"}}}),
+        1);
+  std::vector<std::string> places;
+  for (int i = 1; i <= f.run->Tokens().TokenCount(); ++i) places.push_back(f.Token(i).NamePosicii);
+  EXPECT_EQ(places, GetParam().tokens);
+  for (int i = 2; i <= f.run->Tokens().TokenCount(); ++i) EXPECT_EQ(f.Token(i).AdressExit, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CopyTest,
+    ::testing::Values(CopyCase{3, {"CIRCLE2", "CIRCLE3", "CIRCLE4"}},
+                      CopyCase{1, {"CIRCLE1"}}));  // one output: never moves, no copy
+
+struct JoinCase {
+  int indexMainOfFirst;
+  bool sumSize;
+  std::string placeOf1, placeOf2;
+  bool visible2;
+  std::string size1;
+};
+
+class JoinTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinTest, JoinMovesTheMainTokenAndConsumesTheOthers) {
+  RunFixture f;
+  auto& in1 = f.build.Add(kCircle, 0, Header("A"));
+  auto& in2 = f.build.Add(kCircle, 0, Header("B"));
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  auto& out = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&in1, &p, &out});
+  f.build.Arc(in2, p);
+  in1.IndexMain = GetParam().indexMainOfFirst;
+  std::vector<Procedure> procedures = {{Header("A"), {"Install_Size :=2;"}},
+                                       {Header("B"), {"Install_Size :=3;"}}};
+  if (GetParam().sumSize) procedures.push_back({Header("P1"), {"Sum_Size;"}});
+  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2")}, procedures), 2);
+  EXPECT_EQ(f.Token(1).NamePosicii, GetParam().placeOf1);
+  EXPECT_EQ(f.Token(2).Visible, GetParam().visible2);
+  EXPECT_EQ(f.Token(1).SizeFishka, GetParam().size1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, JoinTest,
+    ::testing::Values(JoinCase{1, false, "CIRCLE3", "CIRCLE2", false, "2"},
+                      JoinCase{1, true, "CIRCLE3", "CIRCLE2", false, "23"},
+                      JoinCase{0, false, "CIRCLE1", "CIRCLE2", true, "2"}));
+
+TEST(TokenMovement, SinkTransitionRemovesTokensAfterItsDelayAndLowersTheQueue) {
+  RunFixture f;
+  auto& q = f.build.Add(kOval);
+  auto& sink = f.build.Add(kPerexod, 2);
+  f.build.Add(kMark);
+  f.build.Chain({&q, &sink});
+  std::vector<int> counts;
+  f.view.onTakt = [&](int) { counts.push_back(f.El("OVAL1").Tag); };
+  f.Run(MakeUnit({Main("OVAL1"), Main("OVAL1")}), 3);
+  EXPECT_EQ(counts, (std::vector<int>{2, 2, 2, 0}));
+  EXPECT_FALSE(f.Token(1).Visible);
+  EXPECT_EQ(f.Token(1).SumZader, 2);
+}
+
+TEST(TokenMovement, DeleteFishkaOnAQueueFedStraightByAMarkCountsOneRemoval) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& q = f.build.Add(kOval, 0, Header("Q"));
+  f.build.Arc(mark, q);
+  f.Run(MakeUnit({}, {{Header("Q"), {"Delete_Fishka;"}}}), 2);
+  EXPECT_EQ(f.El("OVAL1").Tag, 0);
+  EXPECT_EQ(f.El("OVAL1").KolFishek, 2);
+  EXPECT_FALSE(f.Token(1).Visible);
+}
+
+TEST(TokenMovement, GeneratorMakesTokensAtPPlusOneAndItsMultiples) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& gen = f.build.Add(kPerexod, 2, Header("G"));
+  auto& c = f.build.Add(kCircle);
+  auto& p = f.build.Add(kPerexod);
+  auto& c2 = f.build.Add(kCircle);
+  auto& sink = f.build.Add(kPerexod);
+  f.build.Chain({&mark, &gen, &c, &p, &c2, &sink});
+  std::vector<int> created;
+  f.view.onTakt = [&](int) { created.push_back(f.run->Tokens().TokenCount()); };
+  f.Run(MakeUnit({}), 6);
+  EXPECT_EQ(created, (std::vector<int>{0, 0, 0, 1, 1, 1, 2}));
+  EXPECT_EQ(f.Token(1).AdressExit, "PEREXOD1");
+}
+
+TEST(TokenMovement, GeneratorWithDelayZeroShowsItsMessageTwicePerTakt) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& gen = f.build.Add(kPerexod, 0, Header("G"));
+  auto& c = f.build.Add(kCircle);
+  auto& sink = f.build.Add(kPerexod);
+  f.build.Chain({&mark, &gen, &c, &sink});
+  f.Run(MakeUnit({}, {{Header("G"), {"ShowMessage := Hello;"}}}), 2);
+  EXPECT_EQ(f.view.CallsStarting("message").size(), 4u);
+  EXPECT_EQ(f.run->RunMessage(), "hello");
+}
+
+TEST(TokenMovement, TokensCreatedInATaktDoNotMoveInIt) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& c = f.build.Add(kCircle);
+  auto& p = f.build.Add(kPerexod);
+  auto& c2 = f.build.Add(kCircle);
+  f.build.Chain({&mark, &c, &p, &c2});
+  std::vector<std::string> place;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) place.push_back(f.Token(1).NamePosicii);
+  };
+  f.Run(MakeUnit({}), 2);
+  EXPECT_EQ(place, (std::vector<std::string>{"CIRCLE1", "CIRCLE2"}));
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 2);  // takt 2: CIRCLE1 was left, a new one came
+}
+
+TEST(Builtins, ReturnAdressOfTheThreeKindsOfToken) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& c = f.build.Add(kCircle);
+  auto& k = f.build.Add(kKvad);
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  auto& o1 = f.build.Add(kCircle, 0, Header("O"));
+  auto& o2 = f.build.Add(kCircle, 0, Header("O"));
+  auto& start = f.build.Add(kCircle, 0, Header("O"));
+  f.build.Chain({&mark, &c, &p, &o1});
+  f.build.Arc(p, o2);
+  f.build.Arc(k, p);
+  p.Name2 = k.Name;
+  Settings.KolAtribFishki = 0;
+  f.Run(MakeUnit({Main("CIRCLE4")}, {{Header("P1"), {"Install_Position := 1;", "Create_Fishka;"}},
+                                     {Header("O"), {"Install__Atrib[0] := Return_Adress;"}}}),
+        2);
+  (void)start;
+  EXPECT_EQ(f.Token(1).Atrib[0], "Create_One|CIRCLE4");
+  EXPECT_EQ(f.Token(2).AdressExit, "CIRCLE1");  // from the mark
+  EXPECT_EQ(f.Token(2).Atrib[0], "CIRCLE1");
+  EXPECT_EQ(f.Token(3).Atrib[0], "");  // the copy
+}
+
+}  // namespace
+}  // namespace kaldo::test
