@@ -1,5 +1,7 @@
 #include "simulation/RunViewRules.h"
 
+#include "model/WorkAreaRules.h"
+
 namespace kaldo {
 
 RunViewAction ActionOfKey(RunViewKey key) {
@@ -26,8 +28,8 @@ RunViewAction ActionOfWheel(int delta, bool ctrlHeld) {
 }
 
 int RunViewScrollStep(int position, int step, bool forward) {
-  if (forward) return position + step != kRunViewScrollRange ? position + step + 1 : position;
-  return position > 0 ? position - step - 1 : position;
+  // The view scrolls by the working area's rule, over its own range.
+  return ScrollStep(position, forward, step, kRunViewScrollRange);
 }
 
 BannerLayout LayOutBanner(int captionLength, int captionWidth, int advertisingWidth, int lineHeight) {
