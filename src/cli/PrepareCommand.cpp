@@ -1,15 +1,72 @@
-#include "cli/CliCommands.h"
-
+// kaldo-cli prepare: the statement list an element's procedure becomes for a new token there.
 #include <iostream>
+#include <memory>
+
+#include "cli/CliCommands.h"
+#include "cli/ModelInput.h"
+#include "model/ModelQueries.h"
+#include "model/TextEncoding.h"
+#include "script/Clock.h"
+#include "simulation/RunEngine.h"
+#include "simulation/RunHeard.h"
 
 namespace kaldo::cli {
 
+namespace {
+
+// Prepare makes no run: any call into a view would be a fault, so there is nothing to show.
+class SilentView final : public RunView {
+ public:
+  void ShowWarning(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+  void CreateQueueCounter(const std::string&, TPoint, int) override {}
+  void ShowQueueCount(const std::string&, int) override {}
+  void ShowProgress(const std::string&, const std::string&) override {}
+  void TokensChanged() override {}
+  void RunFinished(RunEnd, int, const std::string&) override {}
+};
+
+struct PrepareOptions {
+  std::string model;
+  std::string element;
+  std::string settings;
+};
+
+int Prepare(const PrepareOptions& options, const CliContext& context) {
+  if (!LoadSettingsFile(options.settings)) return kExitBadArguments;
+  Net net;
+  std::optional<UnitText> unit = LoadModelAndUnit(options.model, net);
+  if (!unit) return kExitBadArguments;
+  const std::string name = TryUtf8ToCp1251(options.element).value_or(options.element);
+  TimageS* element = FindElement(net, name);
+  if (element == nullptr) {
+    std::cerr << "Элемент не найден: " << options.element << "\n";
+    return kExitBadArguments;
+  }
+  if (context.clockMs) SetClock(std::make_shared<FixedClock>(*context.clockMs));
+  FixedUnitSource source(*unit);
+  SilentView view;
+  TRunHeard run(net, source, view, RunRequest{});
+  try {
+    for (const std::string& line : run.Engine().PrepareForNewTokenAt(*element))
+      std::cout << Cp1251ToUtf8(line) << "\n";
+  } catch (const RunFailure& failure) {
+    std::cerr << Cp1251ToUtf8(failure.what()) << "\n";
+    return kExitExpressionError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 void AddPrepareCommand(CLI::App& app, CliContext& context) {
-  auto* command = app.add_subcommand("prepare", "Not built yet");
-  command->callback([&context] {
-    std::cerr << "kaldo-cli prepare: not built yet\n";
-    context.exitStatus = kExitFailure;
-  });
+  auto options = std::make_shared<PrepareOptions>();
+  auto* command = app.add_subcommand(
+      "prepare", "Print the statement list an element's procedure gives for a new token there");
+  command->add_option("MODEL", options->model, "Model file (.ALF)")->required();
+  command->add_option("ELEMENT", options->element, "Element name")->required();
+  command->add_option("--settings", options->settings, "Settings file (tevan.ini layout)");
+  command->callback([options, &context] { context.exitStatus = Prepare(*options, context); });
 }
 
 }  // namespace kaldo::cli

@@ -1,15 +1,162 @@
-#include "cli/CliCommands.h"
-
+// kaldo-cli run: a model run headless, ContinuousRun on from the start, with a JSON Lines trace.
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/CliCommands.h"
+#include "cli/ModelInput.h"
+#include "model/ModelQueries.h"
+#include "model/TextEncoding.h"
+#include "script/Clock.h"
+#include "simulation/RunHeard.h"
 
 namespace kaldo::cli {
 
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Utf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+
+const char* EndWord(RunEnd end) {
+  switch (end) {
+    case RunEnd::Completed: return "completed";
+    case RunEnd::Stopped: return "stopped";
+    case RunEnd::ExpressionError: return "expression-error";
+    case RunEnd::NoMarks: return "no-marks";
+  }
+  return "completed";
+}
+
+// The view of a headless run: writes the trace, prints messages, resumes every pause at once.
+class HeadlessRunView final : public RunView {
+ public:
+  HeadlessRunView(const Net& net, std::ostream* trace) : net_(net), trace_(trace) {}
+  void Attach(TRunHeard& run) { run_ = &run; }
+
+  void ShowWarning(const std::string& text) override { std::cerr << Utf8(text) << "\n"; }
+  void ShowMessage(const std::string& text) override {
+    std::cout << Utf8(text) << "\n";
+    Write(Json{{"message", Utf8(text)}, {"takt", run_->CurrentTakt()}});
+  }
+  void CreateQueueCounter(const std::string&, TPoint, int) override {}
+  void ShowQueueCount(const std::string&, int) override {}
+  void ShowProgress(const std::string&, const std::string&) override {}
+  void TokensChanged() override {}
+  void Paused(int takt) override {
+    Write(Json{{"paused", takt}});
+    run_->Resume();
+  }
+  void TaktDone(int takt) override {
+    if (trace_ == nullptr) return;
+    Json tokens = Json::array();
+    const TokenLayer& layer = run_->Tokens();
+    for (int k = 1; k <= layer.TokenCount(); ++k) {
+      const TFishkaImage& t = *layer.Token(k);
+      Json atrib = Json::array();
+      for (const std::string& value : t.Atrib) atrib.push_back(Utf8(value));
+      tokens.push_back(Json{{"NomerCompon", t.NomerCompon},
+                            {"NamePosicii", Utf8(t.NamePosicii)},
+                            {"Visible", t.Visible},
+                            {"Zadergka", t.Zadergka},
+                            {"SumZader", t.SumZader},
+                            {"Znashenie", t.Znashenie},
+                            {"TaktProc", t.TaktProc},
+                            {"SizeFishka", Utf8(t.SizeFishka)},
+                            {"AdressExit", Utf8(t.AdressExit)},
+                            {"Atrib", atrib}});
+    }
+    Json elements = Json::array();
+    for (const NetObject& object : net_.NetList()) {
+      TimageS* const* element = std::get_if<TimageS*>(&object);
+      if (element == nullptr || !(*element)->Visible) continue;
+      const TimageS& e = **element;
+      elements.push_back(Json{{"Name", Utf8(e.Name)},
+                              {"KolFishek", e.KolFishek},
+                              {"Tag", e.Tag},
+                              {"TaktProc", e.TaktProc},
+                              {"Parametr", e.Parametr},
+                              {"IndexMain", e.IndexMain}});
+    }
+    Write(Json{{"takt", takt}, {"tokens", tokens}, {"elements", elements}});
+  }
+  void RunFinished(RunEnd end, int takt, const std::string& errorText) override {
+    if (!errorText.empty()) std::cerr << Utf8(errorText) << "\n";
+    Write(Json{{"end", EndWord(end)}, {"takt", takt}});
+  }
+
+ private:
+  void Write(const Json& line) {
+    if (trace_ != nullptr) *trace_ << line.dump() << "\n";
+  }
+
+  const Net& net_;
+  std::ostream* trace_;
+  TRunHeard* run_ = nullptr;
+};
+
+struct RunOptions {
+  std::string model;
+  std::string takts;
+  std::string settings;
+  std::string trace;
+  std::string stat;
+};
+
+int RunModel(const RunOptions& options, const CliContext& context) {
+  const std::optional<int> takts = ParseTaktCount(options.takts);
+  if (!takts) {
+    std::cerr << "Число тактов должно быть целым числом больше 0: " << options.takts << "\n";
+    return kExitBadArguments;
+  }
+  if (!LoadSettingsFile(options.settings)) return kExitBadArguments;
+  Net net;
+  std::optional<UnitText> unit = LoadModelAndUnit(options.model, net);
+  if (!unit) return kExitBadArguments;
+
+  std::ofstream traceFile;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "Не удалось создать файл трассы: " << options.trace << "\n";
+      return kExitBadArguments;
+    }
+  }
+  if (context.clockMs) SetClock(std::make_shared<FixedClock>(*context.clockMs));
+
+  FixedUnitSource source(*unit);
+  HeadlessRunView view(net, options.trace.empty() ? nullptr : &traceFile);
+  RunRequest request;
+  request.RunLength = *takts;
+  request.modelName = ModelName(options.model);
+  request.statisticsPath = options.stat;
+  request.continuousAtStart = true;
+  TRunHeard run(net, source, view, request);
+  view.Attach(run);
+  run.Start();
+  run.Join();
+  const std::optional<std::string> statError = run.EndRunView();
+  if (statError) std::cerr << Utf8(*statError) << "\n";
+  traceFile.flush();
+  if (run.Outcome() == RunEnd::ExpressionError) return kExitExpressionError;
+  if (statError || (traceFile.is_open() && !traceFile)) return kExitFailure;
+  return run.Outcome() == RunEnd::NoMarks ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
 void AddRunCommand(CLI::App& app, CliContext& context) {
-  auto* command = app.add_subcommand("run", "Not built yet");
-  command->callback([&context] {
-    std::cerr << "kaldo-cli run: not built yet\n";
-    context.exitStatus = kExitFailure;
-  });
+  auto options = std::make_shared<RunOptions>();
+  auto* command = app.add_subcommand("run", "Run a model headless and write a JSON Lines trace");
+  command->add_option("MODEL", options->model, "Model file (.ALF)")->required();
+  command->add_option("--takts", options->takts, "Number of takts (> 0)")->required();
+  command->add_option("--settings", options->settings, "Settings file (tevan.ini layout)");
+  command->add_option("--trace", options->trace, "Trace file (JSON Lines, UTF-8)");
+  command->add_option("--stat", options->stat,
+                      "Statistics file (default: data folder + model name + stat.txt)");
+  command->callback([options, &context] { context.exitStatus = RunModel(*options, context); });
 }
 
 }  // namespace kaldo::cli

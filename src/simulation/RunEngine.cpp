@@ -50,6 +50,14 @@ void RunEngine::SetUp() {
   TokensChanged();
 }
 
+UnitText RunEngine::PrepareForNewTokenAt(TimageS& element) {
+  editorLines_ = unit_.CurrentLines();
+  unitCopy_ = NormaliseLines(editorLines_);
+  procedureTable_ = BuildProcedureTable(unitCopy_);
+  const int token = CreateTokenOn(element);
+  return PrepareProcedure(element.ProcNameOnChange, token, element);
+}
+
 void RunEngine::ResetElementsForRun() {
   const auto& list = net_.NetList();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {

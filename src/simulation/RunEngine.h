@@ -37,6 +37,11 @@ class RunEngine {
   // Set-up steps 1 to 6 (unit copy, StatLog, MarkCounters, procedure table, element reset,
   // starting tokens). Throws RunFailure.
   void SetUp();
+  // What a procedure becomes for a new token at the element: the unit copy and procedure table
+  // are taken as set-up takes them, a token is created there (attributes "0"), and the
+  // element's procedure is prepared for it. Throws RunFailure.
+  UnitText PrepareForNewTokenAt(TimageS& element);
+
   // One takt's token turns and the marking elements. Throws RunFailure.
   void Takt(int takt);
 

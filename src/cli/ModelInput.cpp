@@ -1,0 +1,60 @@
+#include "cli/ModelInput.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+#include "model/IniFile.h"
+#include "model/ModelFile.h"
+#include "model/Settings.h"
+#include "model/TextEncoding.h"
+
+namespace kaldo::cli {
+
+std::string ModelName(const std::string& modelPath) {
+  return std::filesystem::path(modelPath).stem().string();
+}
+
+std::optional<UnitText> LoadModelAndUnit(const std::string& modelPath, Net& net) {
+  NoProgress progress;
+  const LoadResult result = LoadModelFile(modelPath, net, progress);
+  if (!result.Ok()) {
+    std::cerr << Cp1251ToUtf8(result.error) << "\n";
+    return std::nullopt;
+  }
+  const std::filesystem::path model(modelPath);
+  const std::filesystem::path unitPath = model.parent_path() / (model.stem().string() + ".ald");
+  std::error_code ec;
+  if (!std::filesystem::exists(unitPath, ec)) {
+    std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";
+    return UnitTemplate();
+  }
+  std::string error;
+  std::optional<UnitText> unit = ReadUnitText(unitPath, &error);
+  if (!unit) std::cerr << Cp1251ToUtf8(error) << "\n";
+  return unit;
+}
+
+bool LoadSettingsFile(const std::string& path) {
+  Settings = DefaultSettings();
+  if (path.empty()) return true;
+  IniFile file;
+  const std::string error = file.LoadFile(path);
+  if (!error.empty()) {
+    std::cerr << Cp1251ToUtf8(error) << "\n";
+    return false;
+  }
+  PlainEditorValues editor = DefaultEditorValues();
+  ReadValues(file, editor, Settings);
+  return true;
+}
+
+std::optional<int> ParseTaktCount(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value <= 0)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace kaldo::cli
