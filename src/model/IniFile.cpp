@@ -20,6 +20,8 @@ namespace kaldo {
 
 namespace {
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
@@ -132,17 +134,35 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
   return "";
 }
 
+// Sections in the order they were first loaded or written, each with its keys in that order,
+// one blank line between sections.
 std::string IniFile::SaveBytes() const {
-  std::string lf;
-  impl_->ini.Save(lf);
-  // Values never hold line breaks (WriteString replaces them), so every "\n" ends a line.
-  std::string crlf;
-  crlf.reserve(lf.size() + lf.size() / 8);
-  for (char c : lf) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
+  const CSimpleIniA& ini = impl_->ini;
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  std::string bytes;
+  bool first = true;
+  for (const auto& section : sections) {
+    if (!first) bytes += kLineEnd;
+    first = false;
+    if (*section.pItem != '\0') {
+      bytes += '[';
+      bytes += section.pItem;
+      bytes += ']';
+      bytes += kLineEnd;
+    }
+    CSimpleIniA::TNamesDepend keys;
+    ini.GetAllKeys(section.pItem, keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& key : keys) {
+      bytes += key.pItem;
+      bytes += '=';
+      bytes += ini.GetValue(section.pItem, key.pItem, "");
+      bytes += kLineEnd;
+    }
   }
-  return crlf;
+  return bytes;
 }
 
 std::string IniFile::SaveFile(const std::string& path) const {
