@@ -1,7 +1,535 @@
 #include "app/MainWindow.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "app/AboutBox.h"
+#include "app/AppInfo.h"
+#include "app/AppWindows.h"
+#include "app/Inspector.h"
+#include "app/RunLengthDialog.h"
+#include "app/ScriptEditor.h"
+#include "app/SettingsFile.h"
+#include "app/SetupForm.h"
+#include "editor/Pointers.h"
+#include "editor/WorkArea.h"
+#include "model/DataFolder.h"
+#include "model/FileNames.h"
+#include "model/TextEncoding.h"
+#include "script/UnitText.h"
+
 namespace kaldo {
 
-TGlavNa1::TGlavNa1(QWidget* parent) : QMainWindow(parent) { setWindowTitle(QStringLiteral("KALDO 1.0.0.0")); }
+namespace {
+
+// Palette buttons in their order on the bar, with their hints ("" = no hint shown).
+struct PaletteButton {
+  const char* word;
+  const char* hint;
+};
+const PaletteButton kPaletteButtons[] = {
+    {"ARROWSTOP", ""},  // its hint "Управление" is not shown
+    {"CIRCLE", "Простая позиция"},
+    {"KVAD", "Разрешающая позиция"},
+    {"MARK", "Маркировка"},
+    {"OVAL", "Позиция очереди"},
+    {"PEREXOD", "Переход"},
+    {"ARROW", "Стрелка, дуга"},
+};
+const QString kSelectionTool = QStringLiteral("ARROWSTOP");
+
+const QString kFileFilter = QStringLiteral("*.ALF (*.alf *.ALF)");
+const QSize kMenuButtonSize(50, 21);
+
+const QString kNewWorkAreaCaption = QStringLiteral("Графический редактор");
+const QString kEditorCaption = QStringLiteral("Текстовый редактор");
+const QString kMissingUnitText = QStringLiteral("Не найден файл: %1\n\rзаменяется стандартным решением");
+const QString kUnitTextUnreadable = QStringLiteral("Не удалось прочитать файл: %1");
+const QString kErrorCaption = QStringLiteral("Ошибка");
+
+std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromFileSystem(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+void ShowError(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+// Writes the unit text next to its final name, then renames it over the old file, so that a
+// failed write leaves the old file whole.
+std::string WriteUnitTextAtomically(const std::string& path, const UnitText& lines) {
+  const std::string temporary = path + ".tmp~";
+  std::string error;
+  if (!WriteUnitText(temporary, lines, &error)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return error.empty() ? Utf8ToCp1251("Не удалось записать файл: ") + path : error;
+  }
+  std::error_code failed;
+  std::filesystem::rename(temporary, path, failed);
+  if (failed) {
+    std::filesystem::remove(temporary, failed);
+    return Utf8ToCp1251("Не удалось записать файл: ") + path;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ProgressIndicator::SetMaximum(int maximum) { bar_->setMaximum(std::max(maximum, 0)); }
+void ProgressIndicator::SetPosition(int position) { bar_->setValue(position); }
+void ProgressIndicator::Step() { bar_->setValue(std::min(bar_->value() + 1, bar_->maximum())); }
+
+TGlavNa1::TGlavNa1(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("GlavNa1"));
+  setWindowTitle(kMainWindowCaption);
+  modelDir_ = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  // Only the docking area: no central area of its own.
+  auto* nothing = new QWidget(this);
+  nothing->setMaximumHeight(0);
+  setCentralWidget(nothing);
+  CreateMenus();
+  CreateBars();
+  CreateFileDialogs();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->geometry().width(), sizeHint().height());
+}
+
+TGlavNa1::~TGlavNa1() = default;
+
+// ---------------------------------------------------------------- menus and bars
+
+void TGlavNa1::CreateMenus() {
+  FileMenu = new QMenu(QStringLiteral("Файл"), this);
+  QMenu* create = FileMenu->addMenu(QStringLiteral("Создать"));
+  create->addAction(QStringLiteral("Новую модель"), this, &TGlavNa1::NewModel);
+  FileMenu->addAction(QStringLiteral("Сохранить как"), this, &TGlavNa1::SaveAsCommand);
+  FileMenu->addAction(QStringLiteral("Открыть"), this, &TGlavNa1::OpenCommand);
+  FileMenu->addSeparator();
+  FileMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+
+  ViewMenu = new QMenu(QStringLiteral("Вид"), this);
+  const std::pair<const char*, QString> showItems[] = {{"PallBar1", QStringLiteral("Показать палитру")},
+                                                       {"ViewBar1", QStringLiteral("Показать View")},
+                                                       {"StandBar1", QStringLiteral("Показать Стандартную")},
+                                                       {"ProgressBar1", QStringLiteral("Показать Прогресс")}};
+  for (const auto& [name, caption] : showItems) {
+    QAction* item = ViewMenu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [this, item] { ShowBarNamedBy(item->objectName(), QLatin1Char('1')); });
+  }
+  ViewFormItem = ViewMenu->addAction(QStringLiteral("View Form"), this, &TGlavNa1::ViewFormClick);
+  connect(ViewMenu, &QMenu::aboutToShow, this, &TGlavNa1::UpdateViewMenu);
+
+  EditMenu = new QMenu(QStringLiteral("Правка"), this);
+  EditMenu->addSeparator();
+  EditMenu->addAction(QStringLiteral("Настройка"), this, &TGlavNa1::ShowSetupForm);
+
+  StartMenu = new QMenu(QStringLiteral("Старт"), this);
+  StartItem = StartMenu->addAction(QStringLiteral("Запуск F9"), this, &TGlavNa1::RunCommand);
+  connect(StartMenu, &QMenu::aboutToShow, this, [this] { StartItem->setEnabled(RunEnabled()); });
+
+  HelpMenu = new QMenu(QStringLiteral("Помощь"), this);
+  HelpMenu->addAction(QStringLiteral("Помощь"));  // what it should offer is not settled
+  HelpMenu->addSeparator();
+  HelpMenu->addAction(QStringLiteral("О программе"), this, &TGlavNa1::ShowAboutBox);
+}
+
+QToolBar* TGlavNa1::AddBar(const QString& name, const QString& caption) {
+  auto* bar = new QToolBar(caption, this);
+  bar->setObjectName(name);
+  bar->setMovable(true);
+  bar->setFloatable(true);
+  bar->setAllowedAreas(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, bar);
+  return bar;
+}
+
+void TGlavNa1::CreateBars() {
+  QToolBar* menuBar = AddBar(QStringLiteral("MenuBar"), QStringLiteral("Меню"));
+  for (QMenu* menu : {FileMenu, ViewMenu, EditMenu, StartMenu, HelpMenu}) {
+    auto* button = new QToolButton(menuBar);
+    button->setText(menu->title());
+    button->setObjectName(menu->title());
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumSize(kMenuButtonSize);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    menuBar->addWidget(button);
+  }
+  addToolBarBreak(Qt::TopToolBarArea);
+
+  QToolBar* standBar = AddBar(QStringLiteral("StandBar"), QStringLiteral("Стандартная"));
+  standBar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новая модель"), this,
+                      &TGlavNa1::NewModel);
+  standBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить как"), this,
+                      &TGlavNa1::SaveAsCommand);
+  standBar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть"), this,
+                      &TGlavNa1::OpenCommand);
+  standBar->addAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QString());  // no action
+
+  QToolBar* viewBar = AddBar(QStringLiteral("ViewBar"), QStringLiteral("View"));
+  ViewFormButton = viewBar->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("View Form"),
+                                      this, &TGlavNa1::ViewFormClick);
+  ViewFormButton->setToolTip(QStringLiteral("View Form"));
+  StartTB = viewBar->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Run (F9)"), this,
+                               &TGlavNa1::RunCommand);
+  StartTB->setObjectName(QStringLiteral("StartTB"));
+  StartTB->setToolTip(QStringLiteral("Run (F9)"));
+
+  QToolBar* progressBar = AddBar(QStringLiteral("ProgressBar"), QStringLiteral("ProgressBar"));
+  Progress1Bar1 = new QProgressBar(progressBar);
+  Progress1Bar1->setObjectName(QStringLiteral("Progress1Bar1"));
+  Progress1Bar1->setRange(0, 100);
+  Progress1Bar1->setValue(0);
+  Progress1Bar1->setTextVisible(false);
+  Progress1Bar1->setFixedWidth(150);
+  Progress1Bar1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Progress1Bar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    std::unique_ptr<QMenu> menu(createPopupMenu());
+    if (!menu->isEmpty()) menu->exec(Progress1Bar1->mapToGlobal(at));
+  });
+  progressBar->addWidget(Progress1Bar1);
+  progress_ = std::make_unique<ProgressIndicator>(Progress1Bar1);
+  addToolBarBreak(Qt::TopToolBarArea);
+
+  QToolBar* pallBar = AddBar(QStringLiteral("PallBar"), QStringLiteral("Палитра"));
+  CreatePalette(pallBar);
+
+  // Rows at first start: MenuBar; StandBar, ViewBar, ProgressBar; PallBar.
+  ArrangeBars({{menuBar, 0, 0, true},
+               {standBar, 0, 1, true},
+               {viewBar, 1, 1, true},
+               {progressBar, 2, 1, true},
+               {pallBar, 0, 2, true}});
+}
+
+void TGlavNa1::CreatePalette(QToolBar* bar) {
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  Palette = new QActionGroup(this);
+  Palette->setExclusive(true);
+  for (const PaletteButton& b : kPaletteButtons) {
+    const QString word = QString::fromLatin1(b.word);
+    QAction* button = bar->addAction(word);
+    button->setObjectName(word);
+    button->setCheckable(true);
+    button->setToolTip(QString::fromUtf8(b.hint));
+    const QString picture = QStringLiteral(":/elements/%1.xpm").arg(word);
+    if (QFile::exists(picture)) button->setIcon(QIcon(picture));
+    Palette->addAction(button);
+  }
+  Palette->actions().first()->setChecked(true);
+  connect(Palette, &QActionGroup::triggered, this, &TGlavNa1::PaletteClick);
+}
+
+void TGlavNa1::CreateFileDialogs() {
+  for (QFileDialog** dialog : {&OpenDialog1, &SaveDialog1}) {
+    *dialog = new QFileDialog(this);
+    (*dialog)->setNameFilter(kFileFilter);
+    (*dialog)->setOption(QFileDialog::DontUseNativeDialog);
+    (*dialog)->setOption(QFileDialog::DontConfirmOverwrite);
+    (*dialog)->setFileMode(QFileDialog::AnyFile);  // a chosen file need not exist
+  }
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+}
+
+QToolBar* TGlavNa1::Bar(const QString& name) const { return findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly); }
+
+QList<QToolBar*> TGlavNa1::Bars() const {
+  QList<QToolBar*> bars;
+  for (const char* name : {"MenuBar", "StandBar", "ViewBar", "PallBar", "ProgressBar"})
+    bars << Bar(QString::fromLatin1(name));
+  return bars;
+}
+
+void TGlavNa1::ArrangeBars(const QList<BarPlace>& places) {
+  // Floating bars come back docked, after the docked ones.
+  QList<BarPlace> docked;
+  QList<BarPlace> floating;
+  for (const BarPlace& p : places) (p.docked ? docked : floating) << p;
+  std::stable_sort(docked.begin(), docked.end(), [](const BarPlace& a, const BarPlace& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  for (const BarPlace& p : places) {
+    const bool visible = !p.bar->isHidden();
+    removeToolBar(p.bar);
+    p.bar->setVisible(visible);
+  }
+  bool first = true;
+  int rowTop = 0;
+  for (const BarPlace& p : docked) {
+    if (!first && p.top != rowTop) addToolBarBreak(Qt::TopToolBarArea);
+    first = false;
+    rowTop = p.top;
+    const bool visible = !p.bar->isHidden();
+    addToolBar(Qt::TopToolBarArea, p.bar);
+    p.bar->setVisible(visible);
+  }
+  for (const BarPlace& p : floating) {
+    const bool visible = !p.bar->isHidden();
+    addToolBar(Qt::TopToolBarArea, p.bar);
+    p.bar->setVisible(visible);
+  }
+}
+
+void TGlavNa1::UpdateViewMenu() {
+  for (QAction* item : ViewMenu->actions()) {
+    const QString name = item->objectName();
+    if (name.endsWith(QLatin1Char('1'))) {
+      QToolBar* bar = Bar(QString(name).remove(QLatin1Char('1')));
+      item->setEnabled(bar && bar->isHidden());
+    }
+  }
+}
+
+QMenu* TGlavNa1::createPopupMenu() {
+  auto* menu = new QMenu(this);
+  const std::pair<const char*, QString> items[] = {{"PallBar2", QStringLiteral("Показать палитру")},
+                                                   {"ViewBar2", QStringLiteral("Показать View ")},
+                                                   {"StandBar2", QStringLiteral("Показать стандартную")},
+                                                   {"ProgressBar2", QStringLiteral("Показать прогресс")}};
+  for (const auto& [name, caption] : items) {
+    QToolBar* bar = Bar(QString::fromLatin1(name).remove(QLatin1Char('2')));
+    if (!bar || !bar->isHidden()) continue;  // an item shows only while its bar is hidden
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [this, item] { ShowBarNamedBy(item->objectName(), QLatin1Char('2')); });
+  }
+  return menu;
+}
+
+void TGlavNa1::ShowBarNamedBy(const QString& itemName, QChar removed) {
+  if (QToolBar* bar = Bar(QString(itemName).remove(removed))) bar->show();
+}
+
+// ---------------------------------------------------------------- palette
+
+QString TGlavNa1::CurrentTool() const {
+  QAction* pressed = Palette->checkedAction();
+  return pressed ? pressed->text() : QString();
+}
+
+void TGlavNa1::SetCurrentTool(const QString& tool) {
+  for (QAction* button : Palette->actions()) {
+    if (button->text() == tool) {
+      button->setChecked(true);
+      PaletteClick(button);
+      return;
+    }
+  }
+}
+
+void TGlavNa1::PaletteClick(QAction* button) {
+  const QString tool = button->text();
+  if (tool == kSelectionTool) {
+    SetNormalPointer();
+    if (Windows().RabForm) Windows().RabForm->Model().PendingArc = {};
+    return;
+  }
+  SetProgramPointer(ToolPointer(tool.toStdString()));
+}
+
+// ---------------------------------------------------------------- View Form, Run
+
+void TGlavNa1::SetViewFormEnabled(bool enabled) {
+  ViewFormButton->setEnabled(enabled);
+  ViewFormItem->setEnabled(enabled);
+}
+
+void TGlavNa1::ViewFormClick() {
+  if (TRabForm* area = Windows().RabForm) {
+    area->showNormal();
+    area->raise();
+    area->activateWindow();
+  }
+}
+
+bool TGlavNa1::RunEnabled() const { return StartTB->isEnabled(); }
+
+void TGlavNa1::SetRunEnabled(bool enabled) { StartTB->setEnabled(enabled); }
+
+void TGlavNa1::RunCommand() {
+  if (!RunEnabled()) return;
+  if (TOKBottomDlg* dialog = Windows().OKBottomDlg) dialog->ShowModal();
+}
+
+void TGlavNa1::ScriptEditorClosed() {
+  SetRunEnabled(false);
+  if (TRabForm* area = Windows().RabForm) {
+    Windows().RabForm = nullptr;
+    area->hide();
+    area->deleteLater();
+  }
+}
+
+void TGlavNa1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F9) {  // whatever modifiers are held
+    RunCommand();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- file commands
+
+void TGlavNa1::NewModel() {
+  // Closing the editor disables Run and discards the working area; then the editor goes too.
+  if (TRedactor* editor = Windows().Redactor) {
+    editor->hide();
+    Windows().Redactor = nullptr;
+    editor->deleteLater();
+  }
+  ScriptEditorClosed();
+
+  auto* area = new TRabForm();
+  Windows().RabForm = area;
+  auto* editor = new TRedactor();
+  Windows().Redactor = editor;
+
+  editor->setWindowTitle(kEditorCaption);
+  editor->show();
+  area->setWindowTitle(kNewWorkAreaCaption);
+  area->show();
+  SetRunEnabled(true);
+}
+
+QString TGlavNa1::ChooseFile(QFileDialog* dialog) {
+  dialog->setDirectory(modelDir_);
+  dialog->selectFile(QString());
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().first();
+}
+
+void TGlavNa1::ShowBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+void TGlavNa1::ShowNormalPointer() { QGuiApplication::restoreOverrideCursor(); }
+
+void TGlavNa1::OpenCommand() {
+  const QString path = ChooseFile(OpenDialog1);
+  if (path.isEmpty()) return;
+  ShowBusy();
+  OpenFileName(path, true);
+  ShowNormalPointer();
+}
+
+bool TGlavNa1::OpenFileName(const QString& givenPath, bool withNew) {
+  if (withNew || !Windows().RabForm || !Windows().Redactor) NewModel();
+  const QString path = QFileInfo(givenPath).absoluteFilePath();
+  const std::string fsPath = ToFileSystem(path);
+
+  auto net = std::make_unique<Net>();
+  const LoadResult loaded = LoadModelFile(fsPath, *net, *progress_);
+  if (!loaded.Ok()) {
+    progress_->SetPosition(0);
+    ShowError(this, QString::fromStdString(Cp1251ToUtf8(loaded.error)));
+    return false;
+  }
+  Windows().RabForm->AdoptModel(std::move(net), loaded.scroll);
+
+  const QString baseName = FromFileSystem(BaseName(fsPath));
+  Windows().RabForm->setWindowTitle(baseName);
+  modelDir_ = FromFileSystem(FolderPart(fsPath));
+
+  const std::string unitPath = UnitTextPathForOpen(fsPath);
+  if (std::filesystem::exists(unitPath)) {
+    std::string error;
+    if (std::optional<UnitText> lines = ReadUnitText(unitPath, &error)) {
+      Windows().Redactor->SetLines(*lines);
+      Windows().Redactor->setWindowTitle(baseName + QStringLiteral(".ald"));
+    } else {
+      ShowError(this, error.empty() ? kUnitTextUnreadable.arg(FromFileSystem(unitPath))
+                                    : QString::fromStdString(Cp1251ToUtf8(error)));
+    }
+  } else {
+    ShowError(this, kMissingUnitText.arg(FromFileSystem(unitPath)));
+  }
+  progress_->SetPosition(0);
+  return true;
+}
+
+void TGlavNa1::SaveAsCommand() {
+  const QString chosen = ChooseFile(SaveDialog1);
+  if (chosen.isEmpty()) return;
+  SaveAs(chosen);
+}
+
+bool TGlavNa1::SaveAs(const QString& chosen) {
+  TRabForm* area = Windows().RabForm;
+  TRedactor* editor = Windows().Redactor;
+  if (!area || !editor) return false;  // no model open: nothing to save
+  const SaveAsNames names = NamesForSaveAs(ToFileSystem(chosen));
+  ShowBusy();
+
+  const std::string modelError = SaveModelFile(area->Model(), names.modelPath, area->ScrollPos(), *progress_);
+  if (!modelError.empty()) {
+    ShowNormalPointer();
+    progress_->SetPosition(0);
+    ShowError(this, QString::fromStdString(Cp1251ToUtf8(modelError)));
+    return false;
+  }
+
+  const QString unitName = FromFileSystem(names.unitName);
+  // The unit line holds Windows-1251 text; a name it cannot hold leaves the line as it is.
+  if (std::optional<std::string> cp1251Name = TryUtf8ToCp1251(unitName.toStdString()))
+    editor->SetHeaderLine("Unit", *cp1251Name, 0);
+  editor->setWindowTitle(unitName + QStringLiteral(".ald"));
+  area->setWindowTitle(unitName);
+
+  const std::string unitError = WriteUnitTextAtomically(names.unitTextPath, editor->CurrentLines());
+  ShowNormalPointer();
+  progress_->SetPosition(0);
+  if (!unitError.empty()) {
+    ShowError(this, QString::fromStdString(Cp1251ToUtf8(unitError)));
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- other windows
+
+void TGlavNa1::ShowAboutBox() {
+  if (TAboutBox* box = Windows().AboutBox) box->exec();
+}
+
+void TGlavNa1::ShowSetupForm() {
+  if (TSetupForm* form = Windows().SetupForm) form->ShowModal();
+}
+
+QString TGlavNa1::SettingsPath() const { return FromFileSystem(DataFilePath(kSettingsFileName)); }
+
+void TGlavNa1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  FormShow();
+}
+
+void TGlavNa1::FormShow() {
+  LoadSettings(SettingsPath());
+  if (QWidget* editor = Windows().Redactor) editor->show();
+  if (QWidget* area = Windows().RabForm) area->show();
+  if (QWidget* inspector = Windows().Inspector) inspector->show();
+}
+
+void TGlavNa1::closeEvent(QCloseEvent* event) {
+  SaveSettings(SettingsPath());  // reports its own failure; the program ends all the same
+  event->accept();
+  emit programEnds();
+}
 
 }  // namespace kaldo

@@ -1,13 +1,133 @@
 #pragma once
+// The main window: a strip along the top of the screen holding the five tool bars (menu
+// buttons, file buttons, view buttons, the palette of drawing tools, the progress indicator).
+// It owns the file commands, the palette, the Run command and the settings file.
 #include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "model/ModelFile.h"
+
+class QActionGroup;
+class QFileDialog;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
 
 namespace kaldo {
 
-// Placeholder window; its owner replaces it.
+// The progress indicator as the model file reader and writer see it.
+class ProgressIndicator : public Progress {
+ public:
+  explicit ProgressIndicator(QProgressBar* bar) : bar_(bar) {}
+  void SetMaximum(int maximum) override;
+  void SetPosition(int position) override;
+  void Step() override;
+
+ private:
+  QProgressBar* bar_;
+};
+
 class TGlavNa1 : public QMainWindow {
   Q_OBJECT
  public:
   explicit TGlavNa1(QWidget* parent = nullptr);
+  ~TGlavNa1() override;
+
+  // ---- palette (the working area asks on every click) ----
+  // The caption of the pressed palette button: "ARROWSTOP", "CIRCLE", "KVAD", "MARK", "OVAL",
+  // "PEREXOD" or "ARROW"; "" when none is pressed.
+  QString CurrentTool() const;
+  // Presses the palette button of that caption, with its pointer; unknown captions do nothing.
+  void SetCurrentTool(const QString& tool);
+  // Back to the selection tool (after an element was placed or an arc ended).
+  void PressArrowStop() { SetCurrentTool(QStringLiteral("ARROWSTOP")); }
+
+  // ---- the working area's activation ----
+  void SetViewFormEnabled(bool enabled);
+  void ViewFormClick();
+
+  // ---- Run ----
+  bool RunEnabled() const;
+  void SetRunEnabled(bool enabled);
+  // Shows the run length dialog while a model is open; nothing otherwise.
+  void RunCommand();
+  // The script editor was closed: no model until New or Open.
+  void ScriptEditorClosed();
+
+  // ---- file commands ----
+  void NewModel();
+  void OpenCommand();    // with the open dialog
+  void SaveAsCommand();  // with the save dialog
+  // Opens the model at path (with New first when withNew). False when the model file could not
+  // be read (the message has been shown; the open model stays as it was).
+  bool OpenFileName(const QString& path, bool withNew);
+  // Save As under the chosen path N: writes N.ALF and N.ald. False (message shown) on failure.
+  bool SaveAs(const QString& chosen);
+  const QString& ModelDir() const { return modelDir_; }
+
+  // ---- pieces other windows and the settings file use ----
+  QToolBar* Bar(const QString& name) const;  // "MenuBar", "StandBar", "ViewBar", "PallBar", "ProgressBar"
+  QList<QToolBar*> Bars() const;             // in the settings file's order
+  // Rebuilds the docking area: docked bars in rows by their Top, within a row by their Left.
+  struct BarPlace {
+    QToolBar* bar;
+    int left;
+    int top;
+    bool docked;
+  };
+  void ArrangeBars(const QList<BarPlace>& places);
+  QProgressBar* Progress1Bar1 = nullptr;
+  ProgressIndicator& ProgressOf() { return *progress_; }
+  QAction* StartTB = nullptr;          // Run button
+  QAction* ViewFormButton = nullptr;   // "View Form" on ViewBar
+  QAction* ViewFormItem = nullptr;     // "View Form" in "Вид"
+  QActionGroup* Palette = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* StartMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QMenu* BarMenu = nullptr;  // context menu of the docking area and the progress indicator
+  QAction* StartItem = nullptr;  // "Запуск F9"
+
+  // Where the settings file lives; the data folder's "tevan.ini" by default.
+  QString SettingsPath() const;
+
+ signals:
+  // The main window has closed and written its settings: the program ends.
+  void programEnds();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QMenu* createPopupMenu() override;
+
+ private:
+  void CreateMenus();
+  void CreateBars();
+  QToolBar* AddBar(const QString& name, const QString& caption);
+  void CreatePalette(QToolBar* bar);
+  void CreateFileDialogs();
+  void PaletteClick(QAction* button);
+  void UpdateViewMenu();
+  void UpdateBarMenu();
+  void ShowBarNamedBy(const QString& itemName, QChar removed);
+  void ShowAboutBox();
+  void ShowSetupForm();
+  void FormShow();
+  void ShowBusy();
+  void ShowNormalPointer();
+  QString ChooseFile(QFileDialog* dialog);
+
+  QString modelDir_;
+  bool shownOnce_ = false;
+  std::unique_ptr<ProgressIndicator> progress_;
 };
 
 }  // namespace kaldo

@@ -1,13 +1,73 @@
 #pragma once
+// The script editor window: holds the model's unit text while the model is open. Besides plain
+// editing it generates procedure skeletons (for an element's event, and for the declaration under
+// the caret with Ctrl+Shift+C), passes F9 to the Run command and starts the simulation thread.
 #include <QWidget>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/Colour.h"
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "script/UnitText.h"
+
+class QPlainTextEdit;
 
 namespace kaldo {
 
-// Placeholder window; its owner replaces it.
-class TRedactor : public QWidget {
+class TMinMax;
+
+class TRedactor : public QWidget, public EditorValues, public UnitSource {
   Q_OBJECT
  public:
   explicit TRedactor(QWidget* parent = nullptr);
+  ~TRedactor() override;
+
+  QPlainTextEdit* RichEdit1 = nullptr;
+
+  // ---- the lines (Windows-1251) ----
+  // A consistent copy of the lines; any thread (the run reads them).
+  UnitText CurrentLines() const override;
+  void SetLines(const UnitText& lines);
+  // The caret's line index.
+  int CaretLine() const;
+  void SetCaretLine(int line);
+
+  // ---- the rules of the editor ----
+  int SetHeaderLine(const std::string& word, const std::string& text, int start);
+  void CreateEventProcedure(const std::string& header, TimageS& element);
+  void CreateProcedureAtCaret();
+  // The interface declarations that mention the event text (each without its final ";").
+  std::vector<std::string> DeclarationsFor(const std::string& text) const;
+  // Starts the simulation thread on the working area's net and these lines.
+  void StartRun();
+
+  // ---- look (kept in the editor, read and written with the settings) ----
+  int FontSize() const override;
+  void SetFontSize(int size) override;
+  Colour BackgroundColour() const override { return background_; }
+  void SetBackgroundColour(Colour colour) override;
+  Colour FontColour() const override { return fontColour_; }
+  void SetFontColour(Colour colour) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  UnitText ReadLinesFromText() const;
+  void ReplaceLines(const UnitText& lines);
+  void ApplyColours();
+  bool HandleKey(QKeyEvent* event);
+
+  Colour background_;
+  Colour fontColour_;
+  TMinMax* minMax_ = nullptr;
+  // The run thread reads this copy, refreshed by the GUI thread whenever the text changes.
+  mutable std::mutex linesMutex_;
+  UnitText lines_;
 };
 
 }  // namespace kaldo

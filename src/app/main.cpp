@@ -1,11 +1,41 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+
+#include "app/AppInfo.h"
+#include "app/AppResources.h"
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "app/StartUp.h"
+#include "model/DataFolder.h"
+#include "platform/SingleInstance.h"
+
+using namespace kaldo;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("KALDO - Система моделирования на основе E-сетей"));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("KALDO 1.0.0.0"));
-  window.show();
-  return app.exec();
+  QApplication::setApplicationName(kApplicationTitle);
+  QGuiApplication::setDesktopFileName(QStringLiteral("kaldo"));
+  // The other windows stay open when the main window closes; closing it ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  EnsureAppResources();
+  QApplication::setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
+
+  // A second start brings the running program to the front and ends without opening anything.
+  SingleInstance instance(SingleInstance::ServerNameFor(kApplicationTitle, QString::fromStdString(DataFolder())));
+  if (!instance.BecomeFirstOrActivateOther()) return 0;
+
+  const QStringList arguments = QCoreApplication::arguments();
+  CreateProgramWindows(arguments.size() > 1 ? arguments.at(1) : QString());
+  TGlavNa1* main = Windows().GlavNa1;
+  QObject::connect(&instance, &SingleInstance::activationRequested, main, [main] {
+    main->showNormal();
+    main->raise();
+    main->activateWindow();
+  });
+  QObject::connect(main, &TGlavNa1::programEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+  main->show();
+  const int status = app.exec();
+  DestroyProgramWindows();
+  return status;
 }

@@ -1,0 +1,14 @@
+#include "app/AppResources.h"
+
+#include <QtGlobal>
+
+static void InitAppResources() { Q_INIT_RESOURCE(app); }
+
+namespace kaldo {
+
+void EnsureAppResources() {
+  static const bool registered = (InitAppResources(), true);
+  (void)registered;
+}
+
+}  // namespace kaldo

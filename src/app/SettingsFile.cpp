@@ -1,0 +1,175 @@
+#include "app/SettingsFile.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QToolBar>
+#include <filesystem>
+
+#include "app/AppInfo.h"
+#include "app/AppWindows.h"
+#include "app/Inspector.h"
+#include "app/MainWindow.h"
+#include "app/ScriptEditor.h"
+#include "editor/WorkArea.h"
+#include "model/IniFile.h"
+#include "model/Settings.h"
+
+namespace kaldo {
+
+namespace {
+
+constexpr const char* kFormDesctop = "FormDesctop";
+constexpr const char* kFormSize = "FormSize";
+
+// One long-lived window's keys and built-in bounds.
+struct WindowKeys {
+  const char* top;
+  int defaultTop;
+  const char* left;
+  int defaultLeft;
+  const char* height;
+  int defaultHeight;
+  const char* width;
+  int defaultWidth;
+};
+constexpr WindowKeys kInspectorKeys{"InspectorTop", 133, "InspectorLeft", 6, "InspectorHeight", 518, "InspectorWidth", 228};
+constexpr WindowKeys kWorkAreaKeys{"TevanFormTop", 175, "TevanFormLeft", 275, "TevanFormHeight", 363, "TevanFormWidth", 652};
+constexpr WindowKeys kEditorKeys{"TextFormTop", 175, "TextFormLeft", 275, "TextFormHeight", 363, "TextFormWidth", 652};
+constexpr WindowKeys kMainKeys{"GalvFormTop", 4, "GalvFormLeft", 2, "GlavFormHeight", 125, "GlavFormWidth", 1000};
+
+const QString kUnableToWrite = QStringLiteral("Unable to write to %1");
+
+std::string Key(const QString& text) { return text.toStdString(); }
+
+// The editor's look lives in the editor; without one a plain holder with the built-in values
+// stands in.
+EditorValues& EditorOr(PlainEditorValues& standIn) {
+  if (TRedactor* editor = Windows().Redactor) return *editor;
+  return standIn;
+}
+
+void LoadPosition(const IniFile& file, QWidget* window, const WindowKeys& keys) {
+  const int top = file.ReadInteger(kFormDesctop, keys.top, keys.defaultTop);
+  const int left = file.ReadInteger(kFormDesctop, keys.left, keys.defaultLeft);
+  if (window) window->move(left, top);
+}
+
+void LoadSize(const IniFile& file, QWidget* window, const WindowKeys& keys, bool heightFirst) {
+  int height = 0;
+  int width = 0;
+  if (heightFirst) {
+    height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
+    width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
+  } else {
+    width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
+    height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
+  }
+  if (window) window->resize(std::max(width, 1), std::max(height, 1));
+}
+
+void SavePosition(IniFile& file, const QWidget* window, const WindowKeys& keys) {
+  file.WriteInteger(kFormDesctop, keys.top, window ? window->y() : keys.defaultTop);
+  file.WriteInteger(kFormDesctop, keys.left, window ? window->x() : keys.defaultLeft);
+}
+
+void SaveSize(IniFile& file, const QWidget* window, const WindowKeys& keys) {
+  file.WriteInteger(kFormSize, keys.height, window ? window->height() : keys.defaultHeight);
+  file.WriteInteger(kFormSize, keys.width, window ? window->width() : keys.defaultWidth);
+}
+
+}  // namespace
+
+BarLayout ReadBarLayout(const IniFile& file, const QString& bar) {
+  const std::string s = Key(bar);
+  BarLayout layout;
+  layout.visible = file.ReadBool(s, "Visible", true);
+  layout.left = file.ReadInteger(s, "Left", 0);
+  layout.top = file.ReadInteger(s, "Top", 0);
+  layout.clientHeight = file.ReadInteger(s, "ClientHeight", 100);
+  layout.clientWidth = file.ReadInteger(s, "ClientWidth", 100);
+  layout.parentLeft = file.ReadInteger(s, "Parent_Left", 100);
+  layout.parentTop = file.ReadInteger(s, "Parent_Top", 100);
+  layout.containsControl = file.ReadBool(s, "ContainsControl", true);
+  return layout;
+}
+
+void LoadBarLayout(const IniFile& file, QToolBar* bar, BarLayout& layout) {
+  layout = ReadBarLayout(file, bar->objectName());
+  bar->setVisible(layout.visible);
+  // A docked bar's size follows its buttons in the docking area, so only the place is used.
+}
+
+void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar) {
+  const std::string s = Key(bar->objectName());
+  const bool docked = !bar->isFloating() && bar->parentWidget() == &main;
+  const QWidget* container = docked ? static_cast<const QWidget*>(&main) : bar->window();
+  file.WriteBool(s, "Visible", !bar->isHidden());
+  file.WriteInteger(s, "Left", docked ? bar->x() : 0);
+  file.WriteInteger(s, "Top", docked ? bar->y() : 0);
+  file.WriteInteger(s, "ClientHeight", bar->height());
+  file.WriteInteger(s, "ClientWidth", bar->width());
+  file.WriteInteger(s, "Parent_Left", docked ? 0 : container->x());
+  file.WriteInteger(s, "Parent_Top", docked ? 0 : container->y());
+  file.WriteBool(s, "ContainsControl", docked);
+}
+
+void LoadSettings(const QString& path) {
+  IniFile file;
+  const std::string fsPath = QFile::encodeName(path).toStdString();
+  if (std::filesystem::exists(fsPath)) file.LoadFile(fsPath);  // unreadable: every default
+
+  AppWindows& w = Windows();
+  LoadPosition(file, w.Inspector, kInspectorKeys);
+  LoadPosition(file, w.RabForm, kWorkAreaKeys);
+  LoadPosition(file, w.Redactor, kEditorKeys);
+  LoadPosition(file, w.GlavNa1, kMainKeys);
+
+  if (TGlavNa1* main = w.GlavNa1) {
+    QList<TGlavNa1::BarPlace> places;
+    for (QToolBar* bar : main->Bars()) {
+      BarLayout layout;
+      LoadBarLayout(file, bar, layout);
+      places.push_back({bar, layout.left, layout.top, layout.containsControl});
+    }
+    main->ArrangeBars(places);
+  }
+
+  LoadSize(file, w.RabForm, kWorkAreaKeys, false);
+  LoadSize(file, w.Redactor, kEditorKeys, false);
+  LoadSize(file, w.Inspector, kInspectorKeys, true);
+  LoadSize(file, w.GlavNa1, kMainKeys, true);
+
+  PlainEditorValues standIn = DefaultEditorValues();
+  ReadValues(file, EditorOr(standIn));
+}
+
+bool SaveSettings(const QString& path) {
+  IniFile file;
+  const std::string fsPath = QFile::encodeName(path).toStdString();
+  // Keys this program does not know are kept.
+  if (std::filesystem::exists(fsPath)) file.LoadFile(fsPath);
+
+  AppWindows& w = Windows();
+  SavePosition(file, w.Inspector, kInspectorKeys);
+  SavePosition(file, w.RabForm, kWorkAreaKeys);
+  SavePosition(file, w.Redactor, kEditorKeys);
+  SavePosition(file, w.GlavNa1, kMainKeys);
+  if (TGlavNa1* main = w.GlavNa1)
+    for (QToolBar* bar : main->Bars()) SaveBarLayout(file, *main, bar);
+  SaveSize(file, w.RabForm, kWorkAreaKeys);
+  SaveSize(file, w.Redactor, kEditorKeys);
+  SaveSize(file, w.Inspector, kInspectorKeys);
+  SaveSize(file, w.GlavNa1, kMainKeys);
+  PlainEditorValues standIn = DefaultEditorValues();
+  WriteValues(file, EditorOr(standIn));
+
+  if (!file.SaveFile(fsPath).empty()) {
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, kUnableToWrite.arg(path), QMessageBox::Ok);
+    box.exec();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kaldo

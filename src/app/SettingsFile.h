@@ -1,0 +1,37 @@
+#pragma once
+// "tevan.ini": the bounds of the four long-lived windows, the tool bar layout of the main
+// window and the value sections. Read once when the main window is first shown, written once
+// when it closes.
+#include <QString>
+
+class QToolBar;
+
+namespace kaldo {
+
+class IniFile;
+class TGlavNa1;
+
+// Applies the file to the windows in Windows() and to Settings. A missing file, section or key
+// gives the defaults.
+void LoadSettings(const QString& path);
+// Writes every key into the file (other keys are kept). False when the file could not be
+// written; the message "Unable to write to %s" has then been shown.
+bool SaveSettings(const QString& path);
+
+// One tool bar's section. LoadBarLayout gives back where the bar asks to lie; the main window
+// arranges all bars at once afterwards.
+struct BarLayout {
+  bool visible = true;
+  int left = 0;
+  int top = 0;
+  int clientHeight = 100;
+  int clientWidth = 100;
+  int parentLeft = 100;
+  int parentTop = 100;
+  bool containsControl = true;
+};
+BarLayout ReadBarLayout(const IniFile& file, const QString& bar);
+void LoadBarLayout(const IniFile& file, QToolBar* bar, BarLayout& layout);
+void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar);
+
+}  // namespace kaldo

@@ -1,0 +1,69 @@
+#include "app/StartUp.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include "app/AboutBox.h"
+#include "app/AppInfo.h"
+#include "app/AppResources.h"
+#include "app/AppWindows.h"
+#include "app/Inspector.h"
+#include "app/MainWindow.h"
+#include "app/RunForm.h"
+#include "app/RunLengthDialog.h"
+#include "app/ScriptEditor.h"
+#include "app/SetupForm.h"
+#include "editor/EditorResources.h"
+#include "editor/WorkArea.h"
+#include "platform/FileTypeRegistration.h"
+
+namespace kaldo {
+
+namespace {
+
+void RegisterFileTypeReportingFailures(QWidget* parent) {
+  if (!FileTypeRegistrationWanted()) return;
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const FileTypeRegistrationResult result = RegisterFileType(dataHome, QCoreApplication::applicationFilePath());
+  for (const QString& error : result.errors) {
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, error, QMessageBox::Ok, parent);
+    box.exec();
+  }
+}
+
+}  // namespace
+
+void CreateProgramWindows(const QString& commandLineModel) {
+  EnsureEditorResources();
+  EnsureAppResources();
+  AppWindows& w = Windows();
+
+  w.GlavNa1 = new TGlavNa1();
+  RegisterFileTypeReportingFailures(w.GlavNa1);
+
+  w.RabForm = new TRabForm();
+  w.Redactor = new TRedactor();
+  w.AboutBox = new TAboutBox(w.GlavNa1);
+  w.Inspector = new TInspector();
+  // Part of creating the inspector: the working area and the editor above receive the model.
+  if (!commandLineModel.isEmpty()) w.GlavNa1->OpenFileName(commandLineModel, false);
+  w.RunForm = new TRunForm();
+  w.OKBottomDlg = new TOKBottomDlg(w.GlavNa1);
+  w.SetupForm = new TSetupForm(w.GlavNa1);
+}
+
+void DestroyProgramWindows() {
+  AppWindows& w = Windows();
+  delete w.SetupForm;
+  delete w.OKBottomDlg;
+  delete w.RunForm;
+  delete w.Inspector;
+  delete w.AboutBox;
+  delete w.Redactor;
+  delete w.RabForm;
+  delete w.GlavNa1;
+  w = AppWindows{};
+}
+
+}  // namespace kaldo

@@ -1,0 +1,24 @@
+#pragma once
+// Makes ".alf" files open with this program: a desktop entry and a shared-mime-info package in
+// the user's XDG data folder, rewritten only when missing or different.
+#include <QString>
+#include <QStringList>
+
+namespace kaldo {
+
+struct FileTypeRegistrationResult {
+  QStringList errors;  // messages to show, in order; start-up goes on after them
+  bool changed = false;  // some file was written
+};
+
+// dataHome: $XDG_DATA_HOME (or ~/.local/share). programPath: absolute path of the program.
+FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath);
+
+// The desktop entry and mime package texts, for the given program.
+QByteArray DesktopEntryText(const QString& programPath);
+QByteArray MimePackageText();
+
+// KALDO_NO_REGISTER=1 turns registration off (tests).
+bool FileTypeRegistrationWanted();
+
+}  // namespace kaldo
