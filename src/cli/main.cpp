@@ -7,11 +7,11 @@ int main(int argc, char** argv) {
   CLI::App app{"kaldo-cli: headless runs, script passes and model re-saving for KALDO models"};
   app.require_subcommand(1);
   CliContext context;
-  long long clock = 0;
-  app.add_option("--clock", clock,
-                 "Fixed clock for the random generator: its k-th reading gives MS + k (k from 0)")
-      ->option_text("MS")
-      ->each([&](const std::string&) { context.clockMs = clock; });
+  // The option's own callback runs once the value is converted, before any subcommand's.
+  app.add_option_function<long long>(
+         "--clock", [&context](const long long& ms) { context.clockMs = ms; },
+         "Fixed clock for the random generator: its k-th reading gives MS + k (k from 0)")
+      ->option_text("MS");
   AddResaveCommand(app, context);
   AddPassCommand(app, context);
   AddRunCommand(app, context);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "script/NumberText.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
@@ -53,11 +54,5 @@ std::string EvaluateExpression(std::string_view expression);
 // The four arithmetic operators evaluated ("_" is subtraction). Throws ExpressionError.
 std::string ApplyOperators(std::string text);
 std::string ApplyOperator(std::string text, char op);
-
-// The longest prefix of the form [blanks][sign]digits[.digits]; 0 when it holds no digit.
-long double ReadNumber(std::string_view text);
-
-// Ten decimals, a leading "0" below 1, "-" only when the rounded value is below zero.
-std::string FormatNumber(long double value);
 
 }  // namespace kaldo

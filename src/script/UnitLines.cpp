@@ -1,0 +1,211 @@
+#include "script/UnitLines.h"
+
+#include "script/TextRules.h"
+
+namespace kaldo {
+
+namespace {
+
+constexpr std::string_view kComment = "//";
+constexpr std::string_view kImplementationWord = "implementation";
+constexpr std::string_view kInterfaceWord = "interface";
+constexpr std::string_view kProcedureWord = "procedure";
+constexpr std::string_view kOpenBraceLine = "  {";
+constexpr std::string_view kCloseBraceLine = "  };";
+constexpr std::string_view kBodyEnd = "};";
+
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string result;
+  for (char c : text)
+    if (c != ' ') result += c;
+  return result;
+}
+
+// Every occurrence removed in one walk from the left; what the removal joins is not searched
+// again.
+std::string RemoveEvery(std::string_view text, std::string_view what) {
+  std::string result;
+  std::size_t from = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+    result.append(text.substr(from, at - from));
+    from = at + what.size();
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
+}  // namespace
+
+// NormaliseLines: each line cut at its first "//"; what remains is kept unless empty.
+UnitText NormaliseLines(const UnitText& lines) {
+  UnitText result;
+  for (const auto& line : lines) {
+    const auto cut = line.find(kComment);
+    std::string kept = cut == std::string::npos ? line : line.substr(0, cut);
+    if (!kept.empty()) result.push_back(std::move(kept));
+  }
+  return result;
+}
+
+// SplitStatements: lines joined without separator; a ";" ending its line ends a statement
+// (dropped after "}"), each brace becomes a line of its own without flushing the current text.
+UnitText SplitStatements(const UnitText& lines) {
+  UnitText result;
+  std::string current;
+  for (const auto& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == ';' && i + 1 == line.size()) {
+        if (!(i > 0 && line[i - 1] == '}')) result.push_back(current + ';');
+        current.clear();
+      } else if (c == '{') {
+        result.emplace_back(kOpenBraceLine);
+      } else if (c == '}') {
+        result.emplace_back(kCloseBraceLine);
+      } else {
+        current += c;
+      }
+    }
+  }
+  return result;  // text still current after the last line is dropped
+}
+
+// ExtractProcedure: past the implementation line, the first line holding the key as a word is
+// the header; the body follows line by line, depth counted by lines, until depth returns to 0.
+UnitText ExtractProcedure(std::string_view key, const UnitText& lines) {
+  UnitText result;
+  bool pastImplementation = false;
+  bool inBody = false;
+  long long depth = 0;
+  for (const auto& line : lines) {
+    if (ContainsNoCase(line, kImplementationWord)) pastImplementation = true;
+    if (inBody && !line.empty()) {
+      const bool opens = Contains(line, '{');
+      const bool closes = Contains(line, '}');
+      if (opens && !closes) ++depth;
+      if (closes && !opens) --depth;
+      if (depth <= 0) {
+        result.emplace_back(kBodyEnd);
+        return result;
+      }
+      result.push_back(line);
+    } else if (pastImplementation && !inBody && ContainsWord(key, line)) {
+      result.push_back(line);
+      inBody = true;
+    }
+  }
+  return result;
+}
+
+// ContainsWord: only the first occurrence counts; at column 1 it is a word when the line is the
+// name or the next character is a separator; elsewhere both neighbours must be separators.
+bool ContainsWord(std::string_view name, std::string_view line) {
+  const auto at = FindNoCase(line, name);
+  if (at == kNotFound) return false;
+  const auto after = at + name.size();
+  const bool separatorAfter = after >= line.size() || !IsIdentifierChar(FoldLatin(line[after]));
+  if (at == 0) return line.size() == name.size() || separatorAfter;
+  return !IsIdentifierChar(FoldLatin(line[at - 1])) && separatorAfter;
+}
+
+// ReplaceWord: at most the first occurrence per line, and only where it stands as a word.
+UnitText ReplaceWord(const UnitText& lines, std::string_view name, std::string_view value) {
+  UnitText result;
+  result.reserve(lines.size());
+  for (const auto& line : lines) {
+    if (ContainsWord(name, line)) {
+      std::string changed = line;
+      changed.replace(FindNoCase(line, name), name.size(), value);
+      result.push_back(std::move(changed));
+    } else {
+      result.push_back(line);
+    }
+  }
+  return result;
+}
+
+// FindDeclarations: the lines from the interface line up to (not including) the implementation
+// line that hold the word anywhere give one declaration text each.
+std::vector<std::string> FindDeclarations(std::string_view word, const UnitText& lines) {
+  std::vector<std::string> result;
+  bool inInterface = false;
+  bool stopped = false;
+  std::size_t firstLine = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    if (ContainsNoCase(line, kInterfaceWord)) {
+      inInterface = true;
+      firstLine = i + 1;
+    }
+    if (ContainsNoCase(line, kImplementationWord)) stopped = true;
+    if (inInterface && !stopped) {
+      const auto at = FindNoCase(line, word);
+      if (at != kNotFound) result.push_back(DeclarationText(lines, i, at + 1, firstLine));
+    }
+  }
+  return result;
+}
+
+// DeclarationText: back from the column to the previous ";" (tabs left out, no further than the
+// first line), then forward to the first ";" met while "(" do not outnumber ")".
+std::string DeclarationText(const UnitText& lines, std::size_t line, std::size_t column,
+                            std::size_t firstLine) {
+  if (line >= lines.size() || column == 0) return {};
+  std::string backward;  // collected in reverse, turned round at the end
+  long long opened = 0;
+  long long closed = 0;
+  bool backwardDone = false;
+  auto takeBackward = [&](char c) {
+    if (c == ';') return false;
+    if (c == '\t') return true;
+    backward += c;
+    if (c == '(') ++opened;
+    if (c == ')') ++closed;
+    return true;
+  };
+  const std::string& own = lines[line];
+  for (std::size_t col = std::min(column, own.size()); col >= 1 && !backwardDone; --col)
+    backwardDone = !takeBackward(own[col - 1]);
+  for (std::size_t k = line; k > firstLine && !backwardDone; --k) {
+    const std::string& text = lines[k - 1];
+    for (std::size_t col = text.size(); col >= 1 && !backwardDone; --col)
+      backwardDone = !takeBackward(text[col - 1]);
+  }
+  std::string text(backward.rbegin(), backward.rend());
+
+  auto takeForward = [&](char c) {
+    if (c == ';' && opened <= closed) return false;
+    text += c;
+    if (c == '(') ++opened;
+    if (c == ')') ++closed;
+    return true;
+  };
+  for (std::size_t col = column + 1; col <= own.size(); ++col)
+    if (!takeForward(own[col - 1])) return text;
+  for (std::size_t k = line + 1; k < lines.size(); ++k)
+    for (char c : lines[k])
+      if (!takeForward(c)) return text;
+  return text;
+}
+
+// BuildProcedureTable: one row per declaration with "(": name before it, parameters up to the
+// first ")", both lower-cased with "procedure" and blanks removed.
+TArrayProcedur BuildProcedureTable(const UnitText& unitCopy) {
+  TArrayProcedur table;
+  for (const auto& declaration : FindDeclarations(kProcedureWord, unitCopy)) {
+    const std::string t = RemoveEvery(LowerLatin(declaration), kProcedureWord);
+    const auto open = t.find('(');
+    if (open == std::string::npos) continue;
+    ProcedureRow row;
+    row.name = WithoutBlanks(std::string_view(t).substr(0, open));
+    const auto close = t.find(')');
+    if (close != std::string::npos && close > open)
+      row.parameters = WithoutBlanks(std::string_view(t).substr(open + 1, close - open - 1));
+    table.push_back(std::move(row));
+  }
+  return table;
+}
+
+}  // namespace kaldo
