@@ -59,8 +59,10 @@ TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
     if (takt > 0) atQ.push_back(f.Token(1).NamePosicii + "/" + f.Token(2).NamePosicii);
   };
   f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 4);
-  EXPECT_EQ(atQ, (std::vector<std::string>{"CIRCLE5/CIRCLE1", "CIRCLE5/CIRCLE1",
-                                           "CIRCLE6/CIRCLE1", "CIRCLE6/CIRCLE5"}));
+  // Token 2 waits while Q holds token 1 and in takt 1, when token 1 moved onto Q; it follows in
+  // the takt in which token 1 leaves, token 1 acting first.
+  EXPECT_EQ(atQ, (std::vector<std::string>{"CIRCLE3/CIRCLE1", "CIRCLE3/CIRCLE1",
+                                           "CIRCLE4/CIRCLE3", "CIRCLE4/CIRCLE3"}));
 }
 
 TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
@@ -87,8 +89,8 @@ TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
                         "1:OVAL1 CIRCLE1 ",     // one token enters per takt
                         "2:OVAL1 OVAL1 ",       // the second follows next takt
                         "1:CIRCLE3 OVAL1 ",     // token 1 leaves first (delay 1)
-                        "1:- OVAL1 ",           // the sink takes token 1; token 2 is blocked...
-                        "0:CIRCLE3 - "}));      // ...until CIRCLE3 is free
+                        "0:- CIRCLE3 ",         // the sink takes token 1 first, so CIRCLE3 is free
+                        "0:- - "}));
 }
 
 TEST(TokenMovement, WishGoesToAnOccupiedOutputAndIsThenSpent) {
@@ -260,15 +262,19 @@ TEST(TokenMovement, GeneratorMakesTokensAtPPlusOneAndItsMultiples) {
   EXPECT_EQ(f.Token(1).AdressExit, "PEREXOD1");
 }
 
-TEST(TokenMovement, GeneratorWithDelayZeroShowsItsMessageTwicePerTakt) {
+TEST(TokenMovement, GeneratorWithDelayZeroReadsItsProcedureTwicePerTakt) {
   RunFixture f;
   auto& mark = f.build.Add(kMark);
   auto& gen = f.build.Add(kPerexod, 0, Header("G"));
-  auto& c = f.build.Add(kCircle);
-  auto& sink = f.build.Add(kPerexod);
-  f.build.Chain({&mark, &gen, &c, &sink});
+  auto& c = f.build.Add(kCircle);  // no way on: the token made in takt 1 stays
+  f.build.Chain({&mark, &gen, &c});
+  std::vector<std::size_t> messages;
+  f.view.onTakt = [&](int) { messages.push_back(f.view.CallsStarting("message").size()); };
   f.Run(MakeUnit({}, {{Header("G"), {"ShowMessage := Hello;"}}}), 2);
-  EXPECT_EQ(f.view.CallsStarting("message").size(), 4u);
+  // Takt 1: two readings of the generator and its built-ins on the new token; takt 2: the
+  // target is occupied, no token, the two readings only.
+  EXPECT_EQ(messages, (std::vector<std::size_t>{0, 3, 5}));
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 1);
   EXPECT_EQ(f.run->RunMessage(), "hello");
 }
 
