@@ -1,15 +1,84 @@
-#include "cli/CliCommands.h"
-
+// kaldo-cli resave IN OUT [--settings FILE]: reads a model file (elements, then arcs) into a new
+// net with the settings values of "tevan.ini" and writes it again. A file written by the
+// program comes out byte for byte the same.
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/CliCommands.h"
+#include "model/DataFolder.h"
+#include "model/IniFile.h"
+#include "model/ModelFile.h"
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "model/TextEncoding.h"
 
 namespace kaldo::cli {
 
+namespace {
+
+struct ResaveOptions {
+  std::string input;
+  std::string output;
+  std::string settings;  // "" for the data folder's "tevan.ini"
+};
+
+void Report(const std::string& cp1251Message) {
+  std::cerr << "kaldo-cli resave: " << Cp1251ToUtf8(cp1251Message) << '\n';
+}
+
+// Reads the settings values into the process-wide record; a missing "tevan.ini" of the data
+// folder gives the defaults, a missing --settings file is an error.
+bool LoadSettingsValues(const ResaveOptions& options) {
+  const bool named = !options.settings.empty();
+  const std::string path = named ? options.settings : DataFilePath(kSettingsFileName);
+  IniFile file;
+  std::error_code ignored;
+  if (named || std::filesystem::exists(path, ignored)) {
+    if (std::string error = file.LoadFile(path); !error.empty()) {
+      Report(error);
+      return false;
+    }
+  }
+  PlainEditorValues editor;
+  ReadValues(file, editor);
+  return true;
+}
+
+int Resave(const ResaveOptions& options) {
+  if (!LoadSettingsValues(options)) return kExitBadArguments;
+  auto net = std::make_unique<Net>();
+  NoProgress progress;
+  const LoadResult loaded = LoadModelFile(options.input, *net, progress);
+  if (!loaded.Ok()) {
+    Report(loaded.error);
+    return kExitBadArguments;
+  }
+  if (std::string error = SaveModelFile(*net, options.output, loaded.scroll, progress);
+      !error.empty()) {
+    Report(error);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 void AddResaveCommand(CLI::App& app, CliContext& context) {
-  auto* command = app.add_subcommand("resave", "Not built yet");
-  command->callback([&context] {
-    std::cerr << "kaldo-cli resave: not built yet\n";
-    context.exitStatus = kExitFailure;
-  });
+  auto options = std::make_shared<ResaveOptions>();
+  auto* command = app.add_subcommand(
+      "resave",
+      "Прочитать файл модели IN (элементы, затем дуги) и записать его заново в OUT");
+  command->add_option("IN", options->input, "Файл модели (.ALF), который нужно прочитать")
+      ->required();
+  command->add_option("OUT", options->output,
+                      "Файл, в который записывается модель (заменяется только целиком)")
+      ->required();
+  command->add_option("--settings", options->settings,
+                      "Файл настроек вместо \"tevan.ini\" из папки данных")
+      ->option_text("FILE");
+  command->callback([options, &context] { context.exitStatus = Resave(*options); });
 }
 
 }  // namespace kaldo::cli
