@@ -1,7 +1,336 @@
 #include "app/Inspector.h"
 
-namespace kaldo {
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
-TInspector::TInspector(QWidget* parent) : QWidget(parent) { setWindowTitle(QStringLiteral("Инспектор объектов")); }
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "app/ScriptEditor.h"
+#include "editor/WorkArea.h"
+#include "model/ColourTable.h"
+#include "model/ModelQueries.h"
+#include "model/TextEncoding.h"
+
+namespace kaldo {
+namespace {
+
+const QString kCaption = QStringLiteral("Инспектор объектов");
+const QString kPropertiesCaption = QStringLiteral("Свойства");
+const QString kEventsCaption = QStringLiteral("События");
+const QString kWarningTitle = QStringLiteral("Предупреждение");
+constexpr int kMinWidth = 150;
+constexpr int kMinHeight = 300;
+constexpr int kStartRowHeight = 18;
+constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
+
+QString ToQ(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
+std::string FromQ(const QString& text) {
+  return TryUtf8ToCp1251(text.toStdString()).value_or(std::string());
+}
+
+bool IsColourRow(const QString& label) {
+  return label == QLatin1String(" Color") || label == QLatin1String(" SellectColor");
+}
+
+// In-place editor of the two colour rows: a list of the colour identifiers that may also be
+// typed into, so that the cell always receives an identifier the apply rule accepts.
+class ColourCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const QString label = index.sibling(index.row(), 0).data().toString();
+    if (!IsColourRow(label)) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* chooser = new QComboBox(parent);
+    chooser->setEditable(true);
+    chooser->setInsertPolicy(QComboBox::NoInsert);
+    for (const ColourIdent& colour : PlainColours()) chooser->addItem(QString::fromLatin1(colour.name.data(), colour.name.size()));
+    return chooser;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* chooser = qobject_cast<QComboBox*>(editor)) {
+      chooser->setCurrentText(index.data().toString());
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* chooser = qobject_cast<QComboBox*>(editor)) {
+      model->setData(index, chooser->currentText());
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
+
+QTableWidget* NewGrid(QWidget* parent) {
+  auto* grid = new QTableWidget(1, 2, parent);
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->verticalHeader()->setDefaultSectionSize(kStartRowHeight);
+  grid->verticalHeader()->setMinimumSectionSize(1);
+  QPalette palette = grid->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  grid->setPalette(palette);
+  return grid;
+}
+
+}  // namespace
+
+TInspector::TInspector(QWidget* parent, const QString& commandLineModel) : QWidget(parent, Qt::Tool) {
+  setWindowTitle(kCaption);
+  setMinimumSize(kMinWidth, kMinHeight);
+  resize(228, 518);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  EventsTab = new QTabWidget(this);
+  EventsTab->setObjectName(QStringLiteral("EventsTab"));
+  StatusBar1 = new QStatusBar(this);
+  layout->addWidget(EventsTab);
+  layout->addWidget(StatusBar1);
+
+  PropertyTab = new QWidget;
+  PropertyTab->setObjectName(QStringLiteral("PropertyTab"));
+  auto* propertyLayout = new QVBoxLayout(PropertyTab);
+  propertyLayout->setContentsMargins(0, 0, 0, 0);
+  ObjInspec = NewGrid(PropertyTab);
+  ObjInspec->setObjectName(QStringLiteral("ObjInspec"));
+  ObjInspec->setItemDelegate(new ColourCellDelegate(ObjInspec));
+  ObjInspec->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  ObjInspec->setSelectionMode(QAbstractItemView::SingleSelection);
+  propertyLayout->addWidget(ObjInspec);
+  ColorComboBox1 = new QComboBox(PropertyTab);
+  ColorComboBox1->hide();
+  EventsTab->addTab(PropertyTab, kPropertiesCaption);
+
+  Events = new QWidget;
+  Events->setObjectName(QStringLiteral("Events"));
+  auto* eventsLayout = new QVBoxLayout(Events);
+  eventsLayout->setContentsMargins(0, 0, 0, 0);
+  Events1 = NewGrid(Events);
+  Events1->setObjectName(QStringLiteral("Events1"));
+  Events1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Events1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Events1->setSelectionMode(QAbstractItemView::SingleSelection);
+  eventsLayout->addWidget(Events1);
+  ComboBox1 = new QComboBox(Events);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->setEditable(true);
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  EventsTab->addTab(Events, kEventsCaption);
+
+  connect(ObjInspec, &QTableWidget::itemChanged, this, [this] { CellChanged(); });
+  connect(Events1, &QTableWidget::itemChanged, this, [this] { CellChanged(); });
+  connect(Events1, &QTableWidget::cellPressed, this, &TInspector::EventsCellSelected);
+  connect(Events1, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int, int) { EventsCellSelected(row, column); });
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TInspector::ProcedureChosen);
+
+  // Creation.
+  if (!commandLineModel.isEmpty()) {
+    if (TGlavNa1* main = Windows().GlavNa1) main->OpenFileName(commandLineModel, false);
+  }
+  Events1->verticalHeader()->setDefaultSectionSize(ComboBox1->sizeHint().height());
+  ComboBox1->hide();
+  ShowWorkArea();
+}
+
+// ---- showing ----
+
+void TInspector::Fill(QTableWidget* grid, const TArrayGrid& rows) {
+  const FilledGrid filled = kaldo::FillGrid(rows);
+  filling_ = true;
+  const QSignalBlocker block(grid);
+  grid->clearContents();
+  grid->setRowCount(static_cast<int>(filled.cells.size()));
+  const QColor fixedColour = palette().color(QPalette::Button);
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    const auto& [label, value] = filled.cells[static_cast<std::size_t>(row)];
+    auto* labelItem = new QTableWidgetItem(ToQ(label));
+    labelItem->setFlags(Qt::ItemIsEnabled);  // the label column cannot be selected or edited
+    grid->setItem(row, 0, labelItem);
+    auto* valueItem = new QTableWidgetItem(ToQ(value));
+    if (row < filled.fixedRows) {
+      valueItem->setFlags(Qt::ItemIsEnabled);
+      valueItem->setBackground(fixedColour);
+    } else {
+      valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+      valueItem->setBackground(palette().color(QPalette::Base));
+    }
+    grid->setItem(row, 1, valueItem);
+  }
+  filling_ = false;
+}
+
+void TInspector::ShowElement(TimageS* element) {
+  if (element == nullptr) return;
+  Fill(ObjInspec, ElementRows(*element));
+  Fill(Events1, ElementEventRows(*element));
+  ComboBox1->clear();
+  ComboBox1->setCurrentText(ToQ(element->ProcNameOnChange));
+  ShowEventsGrid(true);
+  FitColumns(Events1);
+  ApplyEdits();
+}
+
+void TInspector::ShowArc(TLinia* arc) {
+  if (arc == nullptr) return;
+  Fill(ObjInspec, ArcRows(*arc));
+  Fill(Events1, ArcEventRows());
+  ShowEventsGrid(false);
+  ApplyEdits();
+}
+
+void TInspector::ShowWorkArea() {
+  WorkAreaBounds bounds;
+  if (TRabForm* area = Windows().RabForm) bounds = {area->width(), area->height(), area->x(), area->y()};
+  Fill(ObjInspec, WorkAreaRows(bounds));
+  Fill(Events1, WorkAreaEventRows());
+  ShowEventsGrid(false);
+  ApplyEdits();
+}
+
+void TInspector::ShowEventsGrid(bool shown) {
+  Events1->setVisible(shown);
+  if (!shown) ComboBox1->hide();
+}
+
+void TInspector::FitColumns(QTableWidget* grid) {
+  const int textHeight = grid->fontMetrics().height();
+  const ColumnLayout layout = kaldo::FitColumns(grid->viewport()->width(), textHeight);
+  grid->setColumnWidth(0, std::max(0, layout.labelWidth));
+  grid->setColumnWidth(1, std::max(0, layout.valueWidth));
+  grid->verticalHeader()->setDefaultSectionSize(layout.rowHeight);
+  for (int row = 0; row < grid->rowCount(); ++row) grid->setRowHeight(row, layout.rowHeight);
+}
+
+std::string TInspector::NameCell() const {
+  const QTableWidgetItem* item = ObjInspec->item(kRowName, 1);
+  return item != nullptr ? FromQ(item->text()) : std::string();
+}
+
+std::string TInspector::EventNameCell() const {
+  const QTableWidgetItem* item = Events1->item(0, 0);
+  return item != nullptr ? FromQ(item->text()) : std::string();
+}
+
+// ---- applying ----
+
+std::vector<std::string> TInspector::PropertyValues() const {
+  std::vector<std::string> values;
+  for (int row = 0; row < ObjInspec->rowCount(); ++row) {
+    const QTableWidgetItem* item = ObjInspec->item(row, 1);
+    values.push_back(item != nullptr ? FromQ(item->text()) : std::string());
+  }
+  return values;
+}
+
+std::optional<std::string> TInspector::EventValue() const {
+  if (Events1->rowCount() < 1) return std::nullopt;
+  const QTableWidgetItem* item = Events1->item(0, 1);
+  return item != nullptr ? FromQ(item->text()) : std::string();
+}
+
+void TInspector::CellChanged() {
+  if (!filling_) ApplyEdits();
+}
+
+void TInspector::ApplyEdits() {
+  TRabForm* area = Windows().RabForm;
+  if (area == nullptr) return;
+  const std::vector<std::string> values = PropertyValues();
+  const std::string name = NameCell();
+  const std::string kind = KindOf(name);
+  if (kind == "c" || kind == "k" || kind == "m" || kind == "o" || kind == "p") {
+    Carry(ApplyElement(area->Model(), name, values, EventValue()));
+  } else if (kind == "a") {
+    Carry(ApplyArc(area->Model(), name, values));
+    area->viewport()->update();  // the arc shows a new size or colour at once
+  } else if (kind == "r") {
+    const ApplyOutcome outcome =
+        ApplyWorkArea(name, values, {area->width(), area->height(), area->x(), area->y()});
+    if (outcome.width || outcome.height)
+      area->resize(outcome.width.value_or(area->width()), outcome.height.value_or(area->height()));
+    Carry(outcome);
+  }
+}
+
+void TInspector::Carry(const ApplyOutcome& outcome) {
+  {
+    const QSignalBlocker block(ObjInspec);
+    for (const auto& [row, text] : outcome.putBack) {
+      if (QTableWidgetItem* item = ObjInspec->item(row, 1)) item->setText(ToQ(text));
+    }
+  }
+  for (const std::string& warning : outcome.warnings)
+    QMessageBox::warning(this, kWarningTitle, ToQ(warning), QMessageBox::Ok);
+}
+
+// ---- procedure chooser ----
+
+void TInspector::EventsCellSelected(int row, int column) {
+  if (row < 0 || column != 1 || !Events1->isVisible()) return;
+  const QRect cell = Events1->visualItemRect(Events1->item(row, column));
+  const QPoint topLeft = Events1->viewport()->mapTo(Events, cell.topLeft());
+  ComboBox1->setGeometry(topLeft.x() + 1, topLeft.y() + 1, cell.width() + 1, cell.height() + 1);
+  ComboBox1->show();
+  ComboBox1->raise();
+  ComboBox1->setFocus();
+
+  const QTableWidgetItem* label = Events1->item(row, 0);
+  const std::string text = (label != nullptr ? FromQ(label->text()) : std::string()) + std::string(kEventParameters);
+  const QString current = ComboBox1->currentText();
+  ComboBox1->clear();
+  if (TRedactor* editor = Windows().Redactor) {
+    for (const std::string& declaration : editor->DeclarationsFor(text)) ComboBox1->addItem(ToQ(declaration));
+  }
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setCurrentText(current);
+}
+
+void TInspector::ProcedureChosen(int index) {
+  if (index < 0) return;
+  const int row = std::max(0, Events1->currentRow());
+  if (QTableWidgetItem* item = Events1->item(row, 1)) item->setText(ComboBox1->itemText(index));  // applies
+  ComboBox1->hide();
+  Events1->setFocus();
+}
+
+// ---- window ----
+
+void TInspector::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ShowWorkArea();
+  FitColumns(ObjInspec);
+  FitColumns(Events1);
+  Events1->hide();
+}
+
+void TInspector::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns(ObjInspec);
+  FitColumns(Events1);
+}
+
+void TInspector::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F9) {
+    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 }  // namespace kaldo

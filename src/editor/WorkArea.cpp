@@ -1,13 +1,353 @@
 #include "editor/WorkArea.h"
 
-namespace kaldo {
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
 
-TRabForm::TRabForm(QWidget* parent) : QWidget(parent) { setWindowTitle(QStringLiteral("Рабочая область")); }
+#include "app/AppWindows.h"
+#include "app/Inspector.h"
+#include "app/MainWindow.h"
+#include "app/ScriptEditor.h"
+#include "editor/ElementPictures.h"
+#include "editor/Pointers.h"
+#include "editor/QtSurface.h"
+#include "model/ArcGeometry.h"
+#include "model/InspectorRules.h"
+#include "model/ModelQueries.h"
+#include "model/Settings.h"
+#include "model/TextEncoding.h"
+#include "platform/MaximisedBand.h"
+
+namespace kaldo {
+namespace {
+
+const QString kCaption = QStringLiteral("Рабочая область");
+const QString kErrorTitle = QStringLiteral("Ошибка");
+
+// The built-in size limits of the window (the maximised band replaces them when resized).
+constexpr int kMaxWidth = 1032;
+constexpr int kMaxHeight = 776;
+
+QPen FocusPen() {
+  QPen pen(Qt::black);
+  pen.setStyle(Qt::DotLine);
+  pen.setWidth(1);
+  return pen;
+}
+
+void DrawFocusRect(QPainter& painter, const QRect& rect) {
+  painter.setPen(FocusPen());
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+}  // namespace
+
+TRabForm::TRabForm(QWidget* parent) : QAbstractScrollArea(parent) {
+  setWindowTitle(kCaption);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  QPalette white = viewport()->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::Base, Qt::white);
+  viewport()->setPalette(white);
+  viewport()->setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setFocusProxy(this);
+  horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  resize(kMaxWidth * 3 / 4, kMaxHeight * 3 / 4);
+  minMax_ = new TMinMax(this);
+  UpdateScrollRanges();
+  net_->ResetModel();  // FormCreate
+}
+
+TRabForm::~TRabForm() {
+  if (Windows().RabForm == this) Windows().RabForm = nullptr;
+}
 
 void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
+  if (!net) return;
+  pressed_ = nullptr;
+  drag_ = {};
   net_ = std::move(net);
-  scroll_ = scroll;
-  update();
+  // The elements are already placed for this scroll position: move the bars without them.
+  const QSignalBlocker blockH(horizontalScrollBar());
+  const QSignalBlocker blockV(verticalScrollBar());
+  horizontalScrollBar()->setValue(scroll.horizontal);
+  verticalScrollBar()->setValue(scroll.vertical);
+  viewport()->update();
+}
+
+ScrollPosition TRabForm::ScrollPos() const {
+  return {verticalScrollBar()->value(), horizontalScrollBar()->value()};
+}
+
+void TRabForm::SetScrollPos(ScrollPosition scroll) {
+  verticalScrollBar()->setValue(scroll.vertical);
+  horizontalScrollBar()->setValue(scroll.horizontal);
+}
+
+void TRabForm::UpdateScrollRanges() {
+  // Positions run from 0 to range - visible size, without any automatic adjustment.
+  const QSize visible = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visible.width()));
+  verticalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visible.height()));
+  horizontalScrollBar()->setPageStep(visible.width());
+  verticalScrollBar()->setPageStep(visible.height());
+  horizontalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setSingleStep(1);
+}
+
+void TRabForm::scrollContentsBy(int dx, int dy) {
+  // Qt gives the movement of the contents, which is the movement of every element.
+  ScrollElements(*net_, -dx, -dy);
+  viewport()->update();
+}
+
+QRect TRabForm::BoundsRect(const TimageS& element) {
+  return QRect(element.Left, element.Top, element.Width, element.Height);
+}
+
+TimageS* TRabForm::ElementAt(QPoint point) const {
+  // Later elements lie over earlier ones.
+  const auto& list = net_->NetList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    TimageS* const* element = std::get_if<TimageS*>(&*it);
+    if (element == nullptr) continue;
+    const TimageS& e = **element;
+    if (!e.Visible || !e.ReceivesMouse) continue;  // hidden elements receive no mouse action
+    if (BoundsRect(e).contains(point)) return *element;
+  }
+  return nullptr;
+}
+
+// ---- painting ----
+
+void TRabForm::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  RepaintArcs(painter);
+  PaintElements(painter);
+  if (pressed_ != nullptr && drag_.dragging) {
+    DrawFocusRect(painter, QRect(QPoint(drag_.rect.left, drag_.rect.top),
+                                 QPoint(drag_.rect.right - 1, drag_.rect.bottom - 1)));
+  }
+}
+
+void TRabForm::RepaintArcs(QPainter& painter) {
+  QtSurface surface(painter);
+  const auto& list = net_->NetList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (TLinia* const* arc = std::get_if<TLinia*>(&*it); arc && (*arc)->Visible) UpdateAndDraw(**arc, surface);
+  }
+}
+
+void TRabForm::PaintElements(QPainter& painter) {
+  for (const NetObject& object : net_->NetList()) {
+    TimageS* const* element = std::get_if<TimageS*>(&object);
+    if (element == nullptr || !(*element)->Visible) continue;
+    const TimageS& e = **element;
+    const QPixmap& picture = ElementPicture(e.PictureKind);
+    if (!picture.isNull()) painter.drawPixmap(e.Left, e.Top, picture);
+    if (e.Down) DrawFocusRect(painter, BoundsRect(e));  // DownKnopka
+  }
+}
+
+// ---- mouse ----
+
+void TRabForm::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (TimageS* element = ElementAt(point)) {
+    pressed_ = element;
+    backgroundPressed_ = false;
+    imageS1MouseDown(*element, event->button(), point - QPoint(element->Left, element->Top));
+    return;
+  }
+  pressed_ = nullptr;
+  backgroundPressed_ = event->button() == Qt::LeftButton;
+  FormMouseDown(point);
+}
+
+void TRabForm::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_ == nullptr) return;
+  const QPoint point = event->position().toPoint();
+  imageS1MouseMove(*pressed_, point - QPoint(pressed_->Left, pressed_->Top));
+}
+
+void TRabForm::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (TimageS* element = pressed_) {
+    pressed_ = nullptr;
+    imageS1MouseUp(*element, event->button(), point - QPoint(element->Left, element->Top));
+    return;
+  }
+  const bool click = backgroundPressed_ && event->button() == Qt::LeftButton && viewport()->rect().contains(point);
+  backgroundPressed_ = false;
+  if (click) FormClick();
+}
+
+void TRabForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click: the double click first, then the press itself. On the
+  // background it makes no click.
+  const QPoint point = event->position().toPoint();
+  if (TimageS* element = ElementAt(point)) {
+    pressed_ = element;
+    backgroundPressed_ = false;
+    if (event->button() == Qt::LeftButton) imageS1DblClick(*element);
+    imageS1MouseDown(*element, event->button(), point - QPoint(element->Left, element->Top));
+    return;
+  }
+  pressed_ = nullptr;
+  backgroundPressed_ = false;
+  FormMouseDown(point);
+}
+
+void TRabForm::FormMouseDown(QPoint point) {
+  net_->LastClick = {point.x(), point.y()};
+  SelectArcAt(*net_, *this, point.x(), point.y());
+}
+
+void TRabForm::FormClick() {
+  SetNormalPointer();
+  ReportError(PlaceElement(*net_, *this));
+  viewport()->update();
+  SelectElement(*net_, *this, nullptr);
+}
+
+void TRabForm::imageS1MouseDown(TimageS& element, Qt::MouseButton button, QPoint inElement) {
+  FocusRectangle(element);
+  ReportError(ArcToolClick(*net_, *this, element));
+  SelectArcAt(*net_, *this, 0, 0);
+  SelectElement(*net_, *this, &element);
+  DragStart(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()});
+}
+
+void TRabForm::imageS1MouseMove(TimageS&, QPoint inElement) {
+  if (!drag_.dragging) return;
+  DragMove(drag_, {inElement.x(), inElement.y()});
+  viewport()->update();
+}
+
+void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, QPoint inElement) {
+  SelectElement(*net_, *this, &element);  // the inspector still shows the old position
+  viewport()->update();
+  if (const auto moved = DragRelease(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()})) {
+    element.Left = moved->x;
+    element.Top = moved->y;
+  }
+}
+
+void TRabForm::imageS1DblClick(TimageS& element) {
+  TRedactor* editor = Windows().Redactor;
+  TInspector* inspector = Windows().Inspector;
+  if (editor == nullptr) return;
+  const std::string eventName = inspector != nullptr ? inspector->EventNameCell() : std::string(kEventOnChange);
+  editor->CreateEventProcedure(EventProcedureHeader(element.Name, eventName), element);
+}
+
+// ---- keys and wheel ----
+
+void TRabForm::keyPressEvent(QKeyEvent* event) { FormKeyDown(event->key(), event->modifiers()); }
+
+void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  QScrollBar* vertical = verticalScrollBar();
+  QScrollBar* horizontal = horizontalScrollBar();
+  const int step = Settings.MouseWheel_CountStep;
+  const bool arrow = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Left;
+  if (key == Qt::Key_Down) vertical->setValue(ScrollStep(vertical->value(), true, step));
+  if (key == Qt::Key_Up) vertical->setValue(ScrollStep(vertical->value(), false, step));
+  if (key == Qt::Key_Right) horizontal->setValue(ScrollStep(horizontal->value(), true, step));
+  if (key == Qt::Key_Left) horizontal->setValue(ScrollStep(horizontal->value(), false, step));
+  if (key == Qt::Key_Delete) DeleteInspected(*net_, *this);
+  if (!arrow && !(modifiers & Qt::ControlModifier)) SelectElement(*net_, *this, nullptr);
+  if (key == Qt::Key_F9) {
+    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
+  }
+}
+
+void TRabForm::wheelEvent(QWheelEvent* event) {
+  const QPoint turn = event->angleDelta();
+  const int amount = turn.y() != 0 ? turn.y() : turn.x();
+  if (amount == 0) return;
+  // Only the direction counts: away from the user moves forward.
+  const bool forward = amount > 0;
+  QScrollBar* bar = (event->modifiers() & Qt::ControlModifier) ? horizontalScrollBar() : verticalScrollBar();
+  bar->setValue(ScrollStep(bar->value(), forward, Settings.MouseWheel_CountStep));
+  event->accept();
+}
+
+// ---- window ----
+
+void TRabForm::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollRanges();
+  ShowWorkArea();
+}
+
+void TRabForm::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  // FormActivate / FormDeactivate: "View Form" makes no sense while the working area is active.
+  if (TGlavNa1* main = Windows().GlavNa1) main->SetViewFormEnabled(!isActiveWindow());
+}
+
+bool TRabForm::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const TimageS* element = ElementAt(help->pos()))
+      QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1251ToUtf8(element->Hint)), viewport(),
+                         BoundsRect(*element));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---- WorkAreaHost ----
+
+std::string TRabForm::CurrentTool() const {
+  TGlavNa1* main = Windows().GlavNa1;
+  return main != nullptr ? main->CurrentTool().toStdString() : std::string();
+}
+
+void TRabForm::PressArrowStop() {
+  if (TGlavNa1* main = Windows().GlavNa1) main->PressArrowStop();
+}
+
+void TRabForm::SetNormalPointer() { kaldo::SetNormalPointer(); }
+
+void TRabForm::SetArcStartPointer(std::string_view kindLetter) { SetProgramPointer(ArcStartPointer(kindLetter)); }
+
+void TRabForm::ShowElement(TimageS& element) {
+  if (TInspector* inspector = Windows().Inspector) inspector->ShowElement(&element);
+}
+
+void TRabForm::ShowArc(TLinia& arc) {
+  if (TInspector* inspector = Windows().Inspector) inspector->ShowArc(&arc);
+}
+
+void TRabForm::ShowWorkArea() {
+  if (TInspector* inspector = Windows().Inspector) inspector->ShowWorkArea();
+}
+
+std::string TRabForm::InspectedName() const {
+  TInspector* inspector = Windows().Inspector;
+  return inspector != nullptr ? inspector->NameCell() : std::string();
+}
+
+void TRabForm::RepaintAll() { viewport()->update(); }
+
+void TRabForm::FocusRectangle(const TimageS& element) { viewport()->update(BoundsRect(element)); }
+
+void TRabForm::ReportError(const std::string& cp1251Message) {
+  if (cp1251Message.empty()) return;
+  QMessageBox::critical(this, kErrorTitle, QString::fromStdString(Cp1251ToUtf8(cp1251Message)));
 }
 
 }  // namespace kaldo

@@ -1,27 +1,88 @@
 #pragma once
-#include <QWidget>
+// The working area window: a scrollable white surface of 32000 x 32000 pixels on which the net
+// is drawn and edited. It owns the net while the model is open and turns mouse and key events
+// into the editing rules of model/WorkAreaRules.h.
+#include <QAbstractScrollArea>
 #include <memory>
+#include <string>
 
 #include "model/ModelFile.h"
 #include "model/Net.h"
+#include "model/WorkAreaRules.h"
+
+class QPainter;
 
 namespace kaldo {
 
-// Placeholder window; its owner replaces it.
-class TRabForm : public QWidget {
+class TMinMax;
+
+class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   Q_OBJECT
  public:
   explicit TRabForm(QWidget* parent = nullptr);
+  ~TRabForm() override;
 
-  // Used by the main window's file commands.
+  // The net of the open model.
   Net& Model() { return *net_; }
-  // Takes over a net just read from a model file, with the file's scroll position.
+  Net& net() { return *net_; }
+  // Takes over a net just read from a model file, with the file's scroll position (the
+  // elements' positions are already measured from that position).
   void AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll);
-  ScrollPosition ScrollPos() const { return scroll_; }
+  // Scroll position as the model file holds it.
+  ScrollPosition ScrollPos() const;
+  // Scrolls the view; the elements move against the scroll as they do for the keys.
+  void SetScrollPos(ScrollPosition scroll);
+
+  // The topmost visible element under a point of the client area, or null.
+  TimageS* ElementAt(QPoint point) const;
+  // Where a deleted or placed element's bounds are, in client coordinates.
+  static QRect BoundsRect(const TimageS& element);
+
+  // Handlers of the working area, in the names the editing rules use.
+  void FormMouseDown(QPoint point);
+  void FormClick();
+  void imageS1MouseDown(TimageS& element, Qt::MouseButton button, QPoint inElement);
+  void imageS1MouseMove(TimageS& element, QPoint inElement);
+  void imageS1MouseUp(TimageS& element, Qt::MouseButton button, QPoint inElement);
+  void imageS1DblClick(TimageS& element);
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void RepaintArcs(QPainter& painter);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  // WorkAreaHost: the palette, the pointer and the inspector.
+  std::string CurrentTool() const override;
+  void PressArrowStop() override;
+  void SetNormalPointer() override;
+  void SetArcStartPointer(std::string_view kindLetter) override;
+  void ShowElement(TimageS& element) override;
+  void ShowArc(TLinia& arc) override;
+  void ShowWorkArea() override;
+  std::string InspectedName() const override;
+  void RepaintAll() override;
+  void FocusRectangle(const TimageS& element) override;
+
+  void UpdateScrollRanges();
+  void ReportError(const std::string& cp1251Message);
+  void PaintElements(QPainter& painter);
+
   std::unique_ptr<Net> net_ = std::make_unique<Net>();
-  ScrollPosition scroll_;
+  DragState drag_;
+  TimageS* pressed_ = nullptr;     // element under the last press, until its release
+  bool backgroundPressed_ = false; // a press on the background that a release makes a click
+  TMinMax* minMax_ = nullptr;
 };
 
 }  // namespace kaldo

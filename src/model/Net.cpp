@@ -89,7 +89,22 @@ TimageS* Net::CreateElement(const std::string& name, int x, int y, bool visible,
 void Net::LoadPicture(std::string_view kindWord, std::string_view elementName) {
   NetObject* object = FindAnyCase(elementName);
   if (object == nullptr) return;
-  if (auto* element = std::get_if<TimageS*>(object)) (*element)->PictureKind = std::string(kindWord);
+  auto* element = std::get_if<TimageS*>(object);
+  if (element == nullptr) return;
+  (*element)->PictureKind = std::string(kindWord);
+  // The size follows the picture: arc geometry, placing and the net picture rely on these sizes.
+  struct PictureSize {
+    std::string_view word;
+    int width;
+    int height;
+  };
+  static constexpr PictureSize kPictureSizes[] = {
+      {kKvad, 28, 29}, {kCircle, 28, 28}, {kOval, 30, 20}, {kMark, 20, 21}, {kPerexod, 4, 45}};
+  for (const PictureSize& size : kPictureSizes) {
+    if (size.word != kindWord) continue;
+    (*element)->Width = size.width;
+    (*element)->Height = size.height;
+  }
 }
 
 TimageS* Net::ElementForEnd(const std::string& name) {

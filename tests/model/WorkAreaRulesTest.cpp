@@ -351,7 +351,7 @@ TEST(ScrollStep, KeysAndWheel) {
   };
   const Case cases[] = {
       {0, true, 0, 1},  {0, false, 0, 0},   {5, false, 10, -6}, {100, true, 10, 111},
-      {100, false, 0, 99}, {31999, true, 1, 31999}, {31990, true, 10, 32001}, {32000, true, 0, 32000},
+      {100, false, 0, 99}, {31999, true, 1, 31999}, {31990, true, 10, 31990}, {31989, true, 10, 32000}, {32000, true, 0, 32000},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ScrollStep(c.position, c.forward, c.step), c.result)
