@@ -1,0 +1,119 @@
+// Built-in routines and the statistics record.
+#include <gtest/gtest.h>
+
+#include "model/TextEncoding.h"
+#include "simulation/StatisticsLog.h"
+#include "TestRunView.h"
+
+namespace kaldo::test {
+namespace {
+
+struct AtribCase {
+  std::string name;
+  std::string mainLine;
+  std::vector<std::string> body;  // CIRCLE1's procedure
+  std::vector<std::string> atrib;
+};
+
+class AtribTest : public ::testing::TestWithParam<AtribCase> {};
+
+TEST_P(AtribTest, AttributesOfAStartingToken) {
+  RunFixture f;
+  f.build.Add(kCircle, 0, Header("C1"));
+  f.build.Add(kMark);
+  Settings.KolAtribFishki = 2;
+  f.Run(MakeUnit({GetParam().mainLine}, {{Header("C1"), GetParam().body}}), 1);
+  EXPECT_EQ(f.Token(1).Atrib, GetParam().atrib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtribTest,
+    ::testing::Values(
+        AtribCase{"CreateOneFillsThreeFourthIgnored", "CreateFishka_One := CIRCLE1, 1, 2, 3, 4;", {}, {"1", "2", "3"}},
+        AtribCase{"CreateOneMissingGiveZero", "CreateFishka_One := CIRCLE1, 7;", {}, {"7", "0", "0"}},
+        AtribCase{"InstallAtribList", "CreateFishka_One := CIRCLE1;", {"Install_Atrib := 5, 6;"}, {"5", "6", "0"}},
+        AtribCase{"NullAtribAfterList", "CreateFishka_One := CIRCLE1;", {"Install_Atrib := 5, 6;", "Null_Atrib;"}, {"0", "0", "0"}},
+        AtribCase{"TwoUnderscoresSetOne", "CreateFishka_One := CIRCLE1, 1, 2, 3;", {"Install__Atrib[1] := 9;"}, {"1", "9", "3"}},
+        AtribCase{"OneUnderscoreActsAsList", "CreateFishka_One := CIRCLE1, 1, 2, 3;", {"Install_Atrib[1] := 9;"}, {"9", "0", "0"}},
+        AtribCase{"OwnNameIndexed", "CreateFishka_One := CIRCLE1;", {"Return_NameFishka[2] :=  x ;"}, {"0", "0", "x"}},
+        AtribCase{"ConditionOnAttribute", "CreateFishka_One := CIRCLE1, 5;",
+                  {"if Return_ZnazhFishka[0] = 5 then", "Install__Atrib[2] := 1;", "else", "Install__Atrib[2] := 2;", "};"},
+                  {"5", "0", "1"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Builtins, CreateFishkaOneNamingNoElementCreatesNothing) {
+  RunFixture f;
+  f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.Run(MakeUnit({"CreateFishka_One := CIRCLE7;", "CreateFishka_One := CIRCLE1;"}), 1);
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 1);
+  EXPECT_EQ(f.Token(1).AdressExit, "Create_One|CIRCLE1");
+}
+
+TEST(Builtins, MissingProcedureLeavesTheDefaults) {
+  RunFixture f;
+  f.build.Add(kCircle, 0, Header("Nowhere"));
+  f.build.Add(kMark);
+  f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"}), 1);
+  EXPECT_EQ(f.view.end, RunEnd::Completed);
+  EXPECT_EQ(f.Token(1).Znashenie, 0);
+}
+
+TEST(Statistics, RecordLinesInTheirOrder) {
+  TSettings s = DefaultSettings();
+  s.Stat_Takt = s.Stat_NameFish = s.Stat_Atrib = s.Stat_Size = s.Stat_NameCom = true;
+  s.Stat_IndexCom = s.Stat_Kuda = s.Stat_OtKuda = s.Stat_ParCom = s.Stat_KolFishekPos = true;
+  s.Stat_AdressCreateFishka = true;
+  s.KolAtribFishki = 2;
+  TFishkaImage token;
+  token.Name = "Fishka3";
+  token.Atrib = {"5", "6", "0"};
+  token.SizeFishka = "12";
+  token.NamePosicii = "CIRCLE1";
+  token.AdressExit = "MARK1";
+  TimageS element;
+  element.Name = "OVAL2";
+  element.IndexMain = 4;
+  element.Parametr = 2;
+  element.KolFishek = 7;
+  std::vector<std::string> expected;
+  for (const char* line :
+       {"Такт: 9; ", "Fishka3", "Значения:  5 6 0", "Размер фишки: 12", "Компонент: Имя OVAL2",
+        "Компонент: Индекс 4", "Компонент куда: OVAL2", "Компонент от куда: CIRCLE1",
+        "Параметр компонента: 2", "Через компонент: OVAL2; прошло фишек:7;",
+        "Адресс выхода фишки: MARK1;", "--------------------------------------"})
+    expected.push_back(Utf8ToCp1251(line));
+  EXPECT_EQ(StatRecord(s, token, element, 9), expected);
+  s = DefaultSettings();
+  EXPECT_EQ(StatRecord(s, token, element, 9), (std::vector<std::string>{std::string(38, '-')}));
+}
+
+TEST(Statistics, FileWriteRecordsOnlyWhenTheLogIsOn) {
+  for (bool on : {false, true}) {
+    RunFixture f;
+    f.build.Add(kCircle, 0, Header("C1"));
+    f.build.Add(kMark);
+    Settings.Start_Stat = on;
+    Settings.Stat_Takt = true;
+    f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"}, {{Header("C1"), {"FileWrite;"}}}), 1);
+    EXPECT_EQ(f.run->StatLog(), on ? (std::vector<std::string>{Utf8ToCp1251("Такт: 0; "),
+                                                               std::string(38, '-')})
+                                   : std::vector<std::string>{});
+  }
+}
+
+TEST(Statistics, UnwritableFileIsReportedAndTheTokensAreReleased) {
+  RunFixture f;
+  f.build.Add(kCircle);
+  f.build.Add(kMark);
+  Settings.Start_Stat = true;
+  f.statisticsPath = "/nonexistent-folder/x/stat.txt";
+  f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"}), 1);
+  const auto error = f.run->EndRunView();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("/nonexistent-folder/x/stat.txt"), std::string::npos);
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 0);
+}
+
+}  // namespace
+}  // namespace kaldo::test
