@@ -1,10 +1,11 @@
 #include "model/IniFile.h"
 
-// Bytes are Windows-1251: no UTF-8 conversion or validation.
-#define SI_NO_CONVERSION
-// The Debian header keeps the template bodies behind this; we instantiate them here.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+// Our own small store rather than SimpleIni: SimpleIni keeps every replaced value until the
+// file is reset (the model writer rewrites the SYSTEM counters once per object), its ordered
+// maps make reading and writing O(n log n) with a large constant, and it writes LF line ends
+// and two blank lines between sections. Hash maps over folded names keep everything linear.
+#include <unordered_map>
+#include <vector>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,23 +92,58 @@ std::optional<int> ParseIniInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-struct IniFile::Impl {
-  Impl() { Configure(); }
-  void Configure() {
-    ini.SetUnicode(false);
-    ini.SetMultiKey(false);
-    ini.SetMultiLine(false);
-    ini.SetSpaces(false);
-    ini.SetQuotes(false);
+static std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  CSimpleIniA ini;  // case-insensitive sections and keys
+  return folded;
+}
+
+struct IniFile::Impl {
+  struct Entry {
+    std::string key;  // spelling of the first write or load
+    std::string value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> byKey;  // folded key -> entry
+  };
+
+  const Section* Find(std::string_view name) const {
+    auto found = bySection.find(FoldName(name));
+    return found == bySection.end() ? nullptr : &sections[found->second];
+  }
+  Section& FindOrAdd(std::string_view name) {
+    auto [at, added] = bySection.emplace(FoldName(name), sections.size());
+    if (added) sections.push_back(Section{std::string(name), {}, {}});
+    return sections[at->second];
+  }
+  // A key met again keeps its place; `replace` says whether the new value wins (writing) or
+  // the first one stays (a file holding the key twice).
+  static void Set(Section& section, std::string_view key, std::string value, bool replace) {
+    auto [at, added] = section.byKey.emplace(FoldName(key), section.entries.size());
+    if (added) {
+      section.entries.push_back(Entry{std::string(key), std::move(value)});
+    } else if (replace) {
+      section.entries[at->second].value = std::move(value);
+    }
+  }
+  void Clear() {
+    sections.clear();
+    bySection.clear();
+  }
+
+  std::vector<Section> sections;  // in the order first met
+  std::unordered_map<std::string, std::size_t> bySection;
 };
 
 IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
 IniFile::~IniFile() = default;
 
 void IniFile::Clear() {
-  impl_->ini.Reset();
+  impl_->Clear();
   longValueError_.clear();
 }
 
@@ -124,12 +160,32 @@ std::string IniFile::LoadFile(const std::string& path) {
   return "";
 }
 
+// "[name]" opens a section; "key=value" is an entry; lines starting with ";" and lines without
+// "=" are skipped. Entries before the first section are kept under the section "".
 std::string IniFile::LoadBytes(std::string_view bytes) {
   Clear();
   if (LooksBinary(bytes)) return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
-  if (impl_->ini.LoadData(bytes.data(), bytes.size()) < 0) {
-    Clear();
-    return Utf8ToCp1251("не удалось разобрать файл INI");
+  Impl::Section* section = nullptr;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    std::string_view line = Trim(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end);
+    if (bytes.starts_with("\r\n")) {
+      bytes.remove_prefix(2);
+    } else if (!bytes.empty()) {
+      bytes.remove_prefix(1);
+    }
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      section = &impl_->FindOrAdd(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (section == nullptr) section = &impl_->FindOrAdd("");
+    Impl::Set(*section, Trim(line.substr(0, equals)), std::string(Trim(line.substr(equals + 1))),
+              false);
   }
   return "";
 }
@@ -137,28 +193,21 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
 // Sections in the order they were first loaded or written, each with its keys in that order,
 // one blank line between sections.
 std::string IniFile::SaveBytes() const {
-  const CSimpleIniA& ini = impl_->ini;
-  CSimpleIniA::TNamesDepend sections;
-  ini.GetAllSections(sections);
-  sections.sort(CSimpleIniA::Entry::LoadOrder());
   std::string bytes;
   bool first = true;
-  for (const auto& section : sections) {
+  for (const auto& section : impl_->sections) {
     if (!first) bytes += kLineEnd;
     first = false;
-    if (*section.pItem != '\0') {
+    if (!section.name.empty()) {
       bytes += '[';
-      bytes += section.pItem;
+      bytes += section.name;
       bytes += ']';
       bytes += kLineEnd;
     }
-    CSimpleIniA::TNamesDepend keys;
-    ini.GetAllKeys(section.pItem, keys);
-    keys.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const auto& key : keys) {
-      bytes += key.pItem;
+    for (const auto& entry : section.entries) {
+      bytes += entry.key;
       bytes += '=';
-      bytes += ini.GetValue(section.pItem, key.pItem, "");
+      bytes += entry.value;
       bytes += kLineEnd;
     }
   }
@@ -177,7 +226,7 @@ std::string IniFile::SaveFile(const std::string& path) const {
 }
 
 bool IniFile::HasSection(std::string_view section) const {
-  return impl_->ini.GetSection(std::string(section).c_str()) != nullptr;
+  return impl_->Find(section) != nullptr;
 }
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
@@ -185,10 +234,11 @@ bool IniFile::HasKey(std::string_view section, std::string_view key) const {
 }
 
 std::optional<std::string> IniFile::ReadRaw(std::string_view section, std::string_view key) const {
-  const char* value =
-      impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
-  if (value == nullptr) return std::nullopt;
-  std::string_view trimmed = Trim(value);
+  const Impl::Section* found = impl_->Find(section);
+  if (found == nullptr) return std::nullopt;
+  auto entry = found->byKey.find(FoldName(key));
+  if (entry == found->byKey.end()) return std::nullopt;
+  std::string_view trimmed = Trim(found->entries[entry->second].value);
   if (trimmed.size() > kMaxIniValueLength) trimmed = trimmed.substr(0, kMaxIniValueLength);
   return std::string(trimmed);
 }
@@ -223,7 +273,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
                       Utf8ToCp1251(" в разделе [") + std::string(section) +
                       Utf8ToCp1251("] длиннее 2047 символов и не прочитается обратно целиком");
   }
-  impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), line.c_str());
+  Impl::Set(impl_->FindOrAdd(section), key, std::move(line), true);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
