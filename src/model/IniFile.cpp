@@ -92,6 +92,17 @@ std::optional<int> ParseIniInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+static bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 static std::string FoldName(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) {
@@ -105,10 +116,32 @@ struct IniFile::Impl {
     std::string key;  // spelling of the first write or load
     std::string value;
   };
+  // Object sections hold a handful of keys: they are searched in place; a section that grows
+  // large gets a hash index.
+  static constexpr std::size_t kIndexedFrom = 16;
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> byKey;  // folded key -> entry
+    std::unordered_map<std::string, std::size_t> byKey;  // folded key -> entry, once large
+
+    Entry* FindKey(std::string_view key) {
+      if (entries.size() >= kIndexedFrom) {
+        auto found = byKey.find(FoldName(key));
+        return found == byKey.end() ? nullptr : &entries[found->second];
+      }
+      for (Entry& entry : entries) {
+        if (SameName(entry.key, key)) return &entry;
+      }
+      return nullptr;
+    }
+    void AddKey(std::string_view key, std::string value) {
+      entries.push_back(Entry{std::string(key), std::move(value)});
+      if (entries.size() == kIndexedFrom) {
+        for (std::size_t i = 0; i < entries.size(); ++i) byKey.emplace(FoldName(entries[i].key), i);
+      } else if (entries.size() > kIndexedFrom) {
+        byKey.emplace(FoldName(key), entries.size() - 1);
+      }
+    }
   };
 
   const Section* Find(std::string_view name) const {
@@ -123,11 +156,10 @@ struct IniFile::Impl {
   // A key met again keeps its place; `replace` says whether the new value wins (writing) or
   // the first one stays (a file holding the key twice).
   static void Set(Section& section, std::string_view key, std::string value, bool replace) {
-    auto [at, added] = section.byKey.emplace(FoldName(key), section.entries.size());
-    if (added) {
-      section.entries.push_back(Entry{std::string(key), std::move(value)});
-    } else if (replace) {
-      section.entries[at->second].value = std::move(value);
+    if (Entry* entry = section.FindKey(key)) {
+      if (replace) entry->value = std::move(value);
+    } else {
+      section.AddKey(key, std::move(value));
     }
   }
   void Clear() {
@@ -236,9 +268,9 @@ bool IniFile::HasKey(std::string_view section, std::string_view key) const {
 std::optional<std::string> IniFile::ReadRaw(std::string_view section, std::string_view key) const {
   const Impl::Section* found = impl_->Find(section);
   if (found == nullptr) return std::nullopt;
-  auto entry = found->byKey.find(FoldName(key));
-  if (entry == found->byKey.end()) return std::nullopt;
-  std::string_view trimmed = Trim(found->entries[entry->second].value);
+  const Impl::Entry* entry = const_cast<Impl::Section*>(found)->FindKey(key);
+  if (entry == nullptr) return std::nullopt;
+  std::string_view trimmed = Trim(entry->value);
   if (trimmed.size() > kMaxIniValueLength) trimmed = trimmed.substr(0, kMaxIniValueLength);
   return std::string(trimmed);
 }
