@@ -1,0 +1,211 @@
+// kaldo-cli run and prepare on the example models and on small broken ones.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "model/ModelFile.h"
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "model/TextEncoding.h"
+#include "script/UnitText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RunCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kaldo_runtest_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    setenv("KALDO_HOME", dir.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result Cli(const std::string& arguments) {
+    const std::string command = std::string(KALDO_CLI) + " " + arguments + " >" +
+                                (dir / "out").string() + " 2>" + (dir / "err").string();
+    const int raw = std::system(command.c_str());
+    return {WEXITSTATUS(raw), Read(dir / "out"), Read(dir / "err")};
+  }
+  std::string Example(const std::string& name) { return std::string(KALDO_EXAMPLES) + "/" + name; }
+  // The state lines only (takt 0 first).
+  std::vector<Json> States() {
+    std::vector<Json> states;
+    for (const Json& line : Trace())
+      if (line.contains("tokens")) states.push_back(line);
+    return states;
+  }
+  std::vector<Json> Trace() {
+    std::vector<Json> lines;
+    std::istringstream in(Read(dir / "trace.jsonl"));
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+  // A small model written by the program's writer: CIRCLE1 -> PEREXOD1 -> CIRCLE2, and a mark
+  // unless `withMark` is off. The unit text is written only when given.
+  std::string SmallModel(bool withMark, const std::optional<kaldo::UnitText>& unit) {
+    kaldo::Settings = kaldo::DefaultSettings();
+    kaldo::Net net;
+    auto add = [&](std::string_view kind, int x) {
+      const std::string name = net.NextName(kind);
+      kaldo::TimageS* e = net.CreateElement(name, x, 50, true, false);
+      net.LoadPicture(kind, name);
+      e->ProcNameOnChange = "Procedure " + name + "(NameComponent:TComponent);";
+      return name;
+    };
+    const auto c1 = add(kaldo::kCircle, 10), p1 = add(kaldo::kPerexod, 100), c2 = add(kaldo::kCircle, 200);
+    if (withMark) add(kaldo::kMark, 300);
+    net.CreateArc(net.NextName(kaldo::kArrow), {c1, p1}, 0, 0, true, 2);
+    net.CreateArc(net.NextName(kaldo::kArrow), {p1, c2}, 0, 0, true, 2);
+    kaldo::NoProgress progress;
+    const std::string path = (dir / "small.ALF").string();
+    EXPECT_EQ(kaldo::SaveModelFile(net, path, {}, progress), "");
+    if (unit) EXPECT_TRUE(kaldo::WriteUnitText(dir / "small.ald", *unit));
+    return path;
+  }
+  static kaldo::UnitText SmallUnit(const std::vector<std::string>& c2Body) {
+    kaldo::UnitText unit = {"Unit small;", "interface", "implementation",
+                            "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);", "{",
+                            "CreateFishka_One := CIRCLE1;", "};",
+                            "Procedure CIRCLE2(NameComponent:TComponent);", "{"};
+    unit.insert(unit.end(), c2Body.begin(), c2Body.end());
+    unit.push_back("};");
+    return unit;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(RunCli, SameModelClockAndTaktsGiveTheSameTraceByteForByte) {
+  const std::string trace = (dir / "trace.jsonl").string();
+  for (const char* model : {"bank", "router", "assembly", "generator"}) {
+    const std::string args = "--clock 4321 run " + Example(std::string(model) + ".ALF") +
+                             " --takts 8 --trace " + trace;
+    ASSERT_EQ(Cli(args).status, 0) << model;
+    const std::string first = Read(trace);
+    ASSERT_EQ(Cli(args).status, 0);
+    EXPECT_EQ(Read(trace), first) << model;
+    const auto lines = Trace();
+    ASSERT_GE(lines.size(), 10u) << model;
+    EXPECT_EQ(lines.front()["takt"], 0);
+    EXPECT_EQ(lines.back(), Json::parse(R"({"end":"completed","takt":8})"));
+  }
+}
+
+TEST_F(RunCli, StateLinesFollowTheContract) {
+  ASSERT_EQ(Cli("--clock 1 run " + Example("bank.ALF") + " --takts 1 --trace " +
+                (dir / "trace.jsonl").string()).status, 0);
+  const std::string first = Read(dir / "trace.jsonl").substr(0, Read(dir / "trace.jsonl").find('\n'));
+  EXPECT_EQ(first.rfind(R"({"takt":0,"tokens":[],"elements":[{"Name":)", 0), 0u) << first;
+  ASSERT_EQ(Trace().size(), 3u);
+  const std::string text = Read(dir / "trace.jsonl");
+  EXPECT_NE(text.find(R"({"takt":1,"tokens":[{"NomerCompon":1,"NamePosicii":"OVAL1","Visible":true,"Zadergka":0,)"
+                      R"("SumZader":0,"Znashenie":0,"TaktProc":0,"SizeFishka":"","AdressExit":"OVAL1","Atrib":["0"]}],)"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find(R"({"Name":"OVAL1","KolFishek":1,"Tag":1,"TaktProc":0,"Parametr":0,"IndexMain":0})"),
+            std::string::npos);
+}
+
+TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
+  const std::string trace = " --trace " + (dir / "trace.jsonl").string();
+  // Bank: one client a takt into the queue; each waits out the teller's delay of 2, so the
+  // queue settles at three clients while one a takt is served.
+  ASSERT_EQ(Cli("--clock 1 run " + Example("bank.ALF") + " --takts 9" + trace).status, 0);
+  auto lines = States();
+  EXPECT_EQ(lines[9]["elements"][1]["Name"], "OVAL1");
+  EXPECT_EQ(lines[9]["elements"][1]["Tag"], 3);
+  EXPECT_EQ(lines[9]["elements"][0]["KolFishek"], 6);  // CIRCLE1, the desk: takts 4 to 9
+  // Router: a copy request: tokens on all three outputs after the first pass.
+  ASSERT_EQ(Cli("--clock 1 run " + Example("router.ALF") + " --takts 3" + trace).status, 0);
+  lines = States();
+  std::set<std::string> places;
+  for (const auto& t : lines[3]["tokens"])
+    if (t["Visible"] == true) places.insert(t["NamePosicii"]);
+  EXPECT_TRUE(places.count("CIRCLE3") && places.count("CIRCLE4")) << lines[3].dump();
+  // Assembly: the main token collects the sizes.
+  ASSERT_EQ(Cli("--clock 1 run " + Example("assembly.ALF") + " --takts 2" + trace).status, 0);
+  lines = States();
+  EXPECT_EQ(lines[2]["tokens"][0]["NamePosicii"], "CIRCLE3");
+  EXPECT_EQ(lines[2]["tokens"][0]["SizeFishka"], "AB");
+  // Generator: tokens at the end of takts 2, 4, 6; two messages per token; pauses recorded.
+  const Result generator = Cli("--clock 1 run " + Example("generator.ALF") + " --takts 6" + trace);
+  ASSERT_EQ(generator.status, 0);
+  lines = States();
+  EXPECT_EQ(lines[2]["tokens"].size(), 1u);
+  EXPECT_EQ(lines[4]["tokens"].size(), 2u);
+  EXPECT_EQ(generator.out, "Заявка\nЗаявка\nЗаявка\nЗаявка\nЗаявка\nЗаявка\n");
+  int paused = 0;
+  for (const auto& l : Trace()) paused += l.contains("paused");
+  EXPECT_GT(paused, 0);
+  // Attributes and statistics.
+  const fs::path stat = dir / "a.stat";
+  ASSERT_EQ(Cli("--clock 1 run " + Example("attributes.ALF") + " --takts 3 --settings " +
+                Example("attributes.ini") + " --stat " + stat.string() + trace).status, 0);
+  lines = States();
+  EXPECT_EQ(lines[2]["tokens"][0]["Atrib"], Json::parse(R"(["0","0","0"])"));
+  EXPECT_EQ(lines[2]["tokens"][0]["SizeFishka"], "big");
+  EXPECT_EQ(lines[2]["tokens"][1]["Visible"], false);
+  const std::string log = kaldo::Cp1251ToUtf8(Read(stat));
+  EXPECT_NE(log.find("Значения:  5 6 7\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Адресс выхода фишки: CIRCLE4;"), std::string::npos) << log;
+  EXPECT_NE(log.find("Компонент: Индекс 9"), std::string::npos);
+}
+
+TEST_F(RunCli, BadInputGetsAClearErrorAndItsStatus) {
+  const std::string trace = " --trace " + (dir / "trace.jsonl").string();
+  // No marking element: only the end line; the warning on standard error; no statistics.
+  const std::string noMarks = SmallModel(false, SmallUnit({}));
+  Result r = Cli("run " + noMarks + " --takts 3" + trace);
+  EXPECT_EQ(Read(dir / "trace.jsonl"), "{\"end\":\"no-marks\",\"takt\":0}\n");
+  EXPECT_NE(r.err.find("Not aktual parametr"), std::string::npos);
+  // An expression error: status 3, the message names the procedure and the expression.
+  const std::string broken = SmallModel(true, SmallUnit({"Install_Znak := 7/0;"}));
+  r = Cli("run " + broken + " --takts 3" + trace);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("7/0"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CIRCLE2"), std::string::npos) << r.err;
+  EXPECT_EQ(Trace().back(), Json::parse(R"({"end":"expression-error","takt":1})"));
+  // Takt counts.
+  for (const char* takts : {"0", "x", "-1", "3.5"}) {
+    r = Cli("run " + broken + " --takts " + takts);
+    EXPECT_EQ(r.status, 2) << takts;
+    EXPECT_NE(r.err.find("Число тактов"), std::string::npos);
+  }
+  // A model that cannot be read.
+  EXPECT_EQ(Cli("run " + (dir / "none.ALF").string() + " --takts 1").status, 2);
+  // No unit text: the template, with a warning; procedures missing leave the defaults.
+  fs::remove(dir / "small.ald");
+  r = Cli("run " + broken + " --takts 2" + trace);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("Не найден файл"), std::string::npos);
+}
+
+TEST_F(RunCli, PrepareShowsWhatAProcedureBecomes) {
+  const std::string model = SmallModel(true, SmallUnit({"if Return_Znak = 0 then", "Install_Znak := 2*3;", "};"}));
+  const Result r = Cli("prepare " + model + " CIRCLE2");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n \nInstall_Znak := 6;\n};\n");
+  EXPECT_EQ(Cli("prepare " + model + " CIRCLE9").status, 2);
+}
+
+}  // namespace
