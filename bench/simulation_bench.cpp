@@ -1,0 +1,100 @@
+// Headless runs of generated queue networks: N chains MARK -> OVAL -> PEREXOD -> CIRCLE ->
+// PEREXOD (sink). The first transition's delay outlasts the run, so every mark adds a token to
+// its queue each takt and the live tokens grow to chains x takts; every live token takes one
+// turn (a transition visit that waits) per takt.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "script/Clock.h"
+#include "script/UnitText.h"
+#include "simulation/RunHeard.h"
+
+namespace {
+
+using namespace kaldo;
+
+class NullView final : public RunView {
+ public:
+  void ShowWarning(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+  void CreateQueueCounter(const std::string&, TPoint, int) override {}
+  void ShowQueueCount(const std::string&, int) override {}
+  void ShowProgress(const std::string&, const std::string&) override {}
+  void TokensChanged() override {}
+  void RunFinished(RunEnd, int, const std::string&) override {}
+};
+
+void BuildChains(Net& net, int chains, int delay) {
+  auto add = [&](std::string_view kind, int x, int y, int parametr) {
+    const std::string name = net.NextName(kind);
+    TimageS* e = net.CreateElement(name, x, y, true, false);
+    net.LoadPicture(kind, name);
+    e->Parametr = parametr;
+    return name;
+  };
+  auto arc = [&](const std::string& a, const std::string& b) {
+    net.CreateArc(net.NextName(kArrow), {a, b}, 0, 0, true, 2);
+  };
+  for (int i = 0; i < chains; ++i) {
+    const int y = 40 * i;
+    const auto mark = add(kMark, 0, y, 0), queue = add(kOval, 50, y, 0),
+               wait = add(kPerexod, 100, y, delay), place = add(kCircle, 150, y, 0),
+               sink = add(kPerexod, 200, y, 0);
+    arc(mark, queue);
+    arc(queue, wait);
+    arc(wait, place);
+    arc(place, sink);
+  }
+}
+
+void BM_QueueChains(benchmark::State& state) {
+  const int chains = static_cast<int>(state.range(0));
+  const int takts = static_cast<int>(state.range(1));
+  Settings = DefaultSettings();
+  SetClock(std::make_shared<FixedClock>(1000));
+  FixedUnitSource unit(UnitTemplate());
+  long long turns = 0;
+  double seconds = 0;
+  int liveAtEnd = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto net = std::make_unique<Net>();
+    BuildChains(*net, chains, takts + 1);
+    NullView view;
+    RunRequest request;
+    request.RunLength = takts;
+    request.continuousAtStart = true;
+    TRunHeard run(*net, unit, view, request);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    run.Execute();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    liveAtEnd = run.Tokens().VisibleCount();
+    // Token k is created at the end of takt ceil(k / chains) and turns in every later takt.
+    turns += static_cast<long long>(chains) * takts * (takts - 1) / 2;
+    state.ResumeTiming();
+  }
+  state.counters["live_tokens"] = liveAtEnd;
+  state.counters["takts_per_s"] =
+      benchmark::Counter(static_cast<double>(takts) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["ns_per_turn"] = turns > 0 ? seconds * 1e9 / static_cast<double>(turns) : 0;
+  SetClock(nullptr);
+}
+
+BENCHMARK(BM_QueueChains)
+    ->Args({10, 20})     // 200 live tokens
+    ->Args({10, 100})    // 1,000
+    ->Args({100, 20})    // 2,000
+    ->Args({100, 100})   // 10,000
+    ->Args({1000, 20})   // 20,000
+    ->Args({1000, 40})   // 40,000
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
