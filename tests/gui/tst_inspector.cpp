@@ -1,0 +1,198 @@
+// The object inspector on real windows: rows per object, the apply rules with their messages,
+// the colour and procedure choosers.
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "model/ColourTable.h"
+#include "model/TextEncoding.h"
+#include "script/UnitText.h"
+#include "tst_workarea_support.h"
+
+using namespace kaldo;
+using kaldo::testing::MessageBoxWatcher;
+using kaldo::testing::ProgramWindows;
+
+class TestInspector : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir home_;
+  std::unique_ptr<ProgramWindows> w;
+  TLinia* arc_ = nullptr;
+
+  // CIRCLE1 -> PEREXOD1 with ARROW1 selected in the inspector.
+  void SelectArc() {
+    w->Place("CIRCLE", {50, 108});
+    w->Place("PEREXOD", {300, 100});
+    QVERIFY(w->Join("CIRCLE1", "PEREXOD1"));
+    w->Paint();
+    w->Click({150, 122});
+    arc_ = FindArc(w->net(), "ARROW1");
+    QCOMPARE(QString::fromStdString(w->inspector->NameCell()), QStringLiteral("ARROW1"));
+  }
+
+ private slots:
+  void initTestCase() { kaldo::testing::UseTemporaryHome(home_); }
+  void init() { w = std::make_unique<ProgramWindows>(); }
+  void cleanup() { w.reset(); }
+
+  void rowsForTheWorkAreaAnElementAndAnArc() {
+    QTableWidget* grid = w->inspector->ObjInspec;
+    QCOMPARE(w->inspector->windowTitle(), QStringLiteral("Инспектор объектов"));
+    QCOMPARE(w->inspector->EventsTab->tabText(0), QStringLiteral("Свойства"));
+    QCOMPARE(w->inspector->EventsTab->tabText(1), QStringLiteral("События"));
+    QCOMPARE(grid->rowCount(), 5);
+    QCOMPARE(w->Cell(grid, 0, 0), QStringLiteral(" Имя"));
+    QCOMPARE(w->Cell(grid, 0), QStringLiteral("RabForm"));
+
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    const QStringList labels = {" Имя", " Ширина", " Высота", " X", " Y", " Параметр", " Индекс"};
+    const QStringList values = {"CIRCLE1", "28", "28", "100", "80", "0", "0"};
+    QCOMPARE(grid->rowCount(), labels.size());
+    for (int row = 0; row < labels.size(); ++row) {
+      QCOMPARE(w->Cell(grid, row, 0), labels[row]);
+      QCOMPARE(w->Cell(grid, row), values[row]);
+      const bool editable = grid->item(row, 1)->flags() & Qt::ItemIsEditable;
+      QCOMPARE(editable, row >= 5);
+    }
+    QVERIFY(!w->inspector->Events1->isHidden());
+    QCOMPARE(w->Cell(w->inspector->Events1, 0, 0), QStringLiteral("OnChange"));
+    QCOMPARE(QString::fromStdString(w->inspector->EventNameCell()), QStringLiteral("OnChange"));
+  }
+
+  void arcRowsAndEmptyEventsPage() {
+    SelectArc();
+    w->ClickOn("CIRCLE1");
+    QVERIFY(!w->inspector->Events1->isHidden());
+    w->Click({150, 122});
+    QTableWidget* grid = w->inspector->ObjInspec;
+    const QStringList labels = {" Имя", " PosX_1", " PosY_1", " PosX_2", " PosY_2", " PositionName1",
+                                " PositionName2", " Size", " Color", " SellectColor"};
+    QCOMPARE(grid->rowCount(), labels.size());
+    for (int row = 0; row < labels.size(); ++row) QCOMPARE(w->Cell(grid, row, 0), labels[row]);
+    QCOMPARE(w->Cell(grid, 5), QStringLiteral("CIRCLE1"));
+    QCOMPARE(w->Cell(grid, 6), QStringLiteral("PEREXOD1"));
+    QCOMPARE(w->Cell(grid, 8), QStringLiteral("clBlack"));
+    QVERIFY(w->inspector->Events1->isHidden());  // the Events page is empty
+    QVERIFY(w->inspector->ComboBox1->isHidden());
+  }
+
+  void arcSize() {
+    SelectArc();
+    MessageBoxWatcher boxes;
+    w->Type(kRowSize, QStringLiteral("10"));
+    QCOMPARE(arc_->Size, 2);
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowSize), QStringLiteral("2"));
+    w->Type(kRowSize, QStringLiteral("9"));
+    QCOMPARE(arc_->Size, 9);
+    w->Type(kRowSize, QStringLiteral("abc"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Is Not Integer : ")});
+    QCOMPARE(arc_->Size, 9);
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowSize), QStringLiteral("9"));
+    w->inspector->repaint();
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts.size(), 1);  // once
+  }
+
+  void arcColours() {
+    SelectArc();
+    MessageBoxWatcher boxes;
+    w->Type(kRowColor, QStringLiteral("clgreen"));
+    QCOMPARE(arc_->Color, kColourGreen);
+    w->Paint();
+    w->Click({150, 122});  // the next refill
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowColor), QStringLiteral("clGreen"));
+    w->Type(kRowColor, QStringLiteral("green"));
+    QCOMPARE(arc_->Color, kColourGreen);
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowColor), QStringLiteral("clGreen"));
+    w->Type(kRowSellectColor, QStringLiteral("clBlue"));
+    QCOMPARE(arc_->SellectColor, kColourBlue);
+    QVERIFY(boxes.texts.isEmpty());
+  }
+
+  void colourChooserPutsAnIdentifier() {
+    SelectArc();
+    QTableWidget* grid = w->inspector->ObjInspec;
+    grid->setCurrentCell(kRowColor, 1);
+    grid->editItem(grid->item(kRowColor, 1));
+    auto* chooser = grid->findChild<QComboBox*>();
+    QVERIFY(chooser != nullptr);
+    QCOMPARE(chooser->count(), 16);
+    chooser->setCurrentIndex(chooser->findText(QStringLiteral("clRed")));
+    QTest::keyClick(chooser, Qt::Key_Return);
+    QTRY_COMPARE(arc_->Color, kColourRed);
+  }
+
+  void elementParametr() {
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    TimageS* circle = FindElement(w->net(), "CIRCLE1");
+    circle->Parametr = 5;
+    w->ClickOn("CIRCLE1");
+    MessageBoxWatcher boxes;
+    w->Type(kRowParametr, QString());
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Is Not Integer")});
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowParametr), QStringLiteral("5"));
+    w->Type(kRowParametr, QStringLiteral("-1"));
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, kRowParametr), QStringLiteral("5"));
+    QCOMPARE(circle->Parametr, 5);
+    w->Type(kRowParametr, QStringLiteral("0"));
+    QCOMPARE(circle->Parametr, 0);
+    w->Type(kRowIndex, QStringLiteral("3"));
+    QCOMPARE(circle->IndexMain, 3);
+    QTest::qWait(30);
+    QCOMPARE(boxes.texts.size(), 1);
+  }
+
+  void workAreaXAndYNotApplied() {
+    w->inspector->ShowWorkArea();
+    const QPoint where = w->area->pos();
+    w->Type(3, QStringLiteral("345"));
+    w->Type(4, QStringLiteral("456"));
+    QCOMPARE(w->area->pos(), where);
+    w->Type(1, QStringLiteral("600"));
+    QCOMPARE(w->area->width(), 600);
+    w->inspector->ShowWorkArea();
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, 3), QString::number(where.x()));
+  }
+
+  void procedureChooserListsAndBinds() {
+    UnitText lines = UnitTemplate();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (FoldCase(lines[i]).find("interface") != std::string::npos) {
+        lines.insert(lines.begin() + static_cast<long>(i) + 1, "Procedure P1OnChange(NameComponent:TComponent);");
+        break;
+      }
+    }
+    w->editor->SetLines(lines);
+    TimageS* circle = w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    w->inspector->EventsTab->setCurrentIndex(1);
+    QTableWidget* events = w->inspector->Events1;
+    const QRect cell = events->visualItemRect(events->item(0, 1));
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, cell.center());
+    QComboBox* chooser = w->inspector->ComboBox1;
+    QVERIFY(!chooser->isHidden());
+    QCOMPARE(chooser->count(), 1);
+    const QString declaration = QStringLiteral("Procedure P1OnChange(NameComponent:TComponent)");
+    QCOMPARE(chooser->itemText(0), declaration);
+
+    // Typed text is not an item: nothing is bound.
+    chooser->setEditText(QStringLiteral("Procedure Other"));
+    QTest::keyClick(chooser, Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(circle->ProcNameOnChange), QString());
+
+    QSignalSpy chosen(chooser, &QComboBox::activated);
+    chooser->setCurrentIndex(0);
+    emit chooser->activated(0);
+    QCOMPARE(QString::fromStdString(circle->ProcNameOnChange), declaration);
+    QCOMPARE(w->Cell(events, 0), declaration);
+    QVERIFY(chooser->isHidden());
+  }
+};
+
+QTEST_MAIN(TestInspector)
+#include "tst_inspector.moc"
