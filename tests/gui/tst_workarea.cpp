@@ -1,6 +1,7 @@
 // The working area with real mouse and key events: placing, arcs under the kind rules, selection,
 // dragging, deleting, the double click, scrolling, and a drawn net saved and opened again.
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -306,6 +307,40 @@ class TestWorkArea : public QObject {
     QCOMPARE(w->area->ScrollPos(), scroll);
     QCOMPARE(QString::fromStdString(FindElement(w->net(), "PEREXOD1")->Name2), QStringLiteral("KVAD1"));
     QVERIFY(w->editor->RichEdit1->toPlainText().contains(QStringLiteral("Procedure CIRCLE1OnChange")));
+  }
+
+  // Pictures for the documentation, only when KALDO_SCREENSHOT_DIR names a folder.
+  void screenshots() {
+    const QString folder = qEnvironmentVariable("KALDO_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("KALDO_SCREENSHOT_DIR not set");
+    w->area->resize(520, 380);
+    Settings.ColorLiniaSellect = 0x0000FF;  // red, so that the selected arc stands out
+    w->Place("KVAD", {40, 40});
+    w->Place("CIRCLE", {40, 160});
+    w->Place("MARK", {40, 280});
+    w->Place("PEREXOD", {200, 60});
+    w->Place("PEREXOD", {200, 240});
+    w->Place("OVAL", {360, 160});
+    QVERIFY(w->Join("KVAD1", "PEREXOD1"));
+    QVERIFY(w->Join("CIRCLE1", "PEREXOD1"));
+    QVERIFY(w->Join("PEREXOD1", "OVAL1"));
+    QVERIFY(w->Join("MARK1", "PEREXOD2"));
+    QVERIFY(w->Join("PEREXOD2", "CIRCLE1"));
+    w->Paint();
+    w->ClickOn("OVAL1");
+    w->Paint();
+    const TLinia* arc = FindArc(w->net(), "ARROW3");  // PEREXOD1 -> OVAL1
+    const QPoint onArc((arc->PosiciiX1 + arc->PosiciiX2) / 2, (arc->PosiciiY1 + arc->PosiciiY2) / 2);
+    QTest::mousePress(w->surface(), Qt::LeftButton, {}, onArc);  // selects the arc, keeps OVAL1
+    w->Paint();
+    QVERIFY(w->area->grab().save(folder + QStringLiteral("/workarea.png")));
+    w->inspector->resize(228, 300);
+    QVERIFY(w->inspector->grab().save(folder + QStringLiteral("/inspector_arc.png")));
+    QTest::mouseRelease(w->surface(), Qt::LeftButton, {}, onArc);
+    w->ClickOn("CIRCLE1");
+    QVERIFY(w->inspector->grab().save(folder + QStringLiteral("/inspector_element.png")));
+    w->inspector->EventsTab->setCurrentIndex(1);
+    QVERIFY(w->inspector->grab().save(folder + QStringLiteral("/inspector_events.png")));
   }
 };
 
