@@ -71,11 +71,13 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 TRunForm::~TRunForm() {
-  if (run_) {
-    // The program ends under a running model: the run must not outlive its view.
-    run_->Stop();
-    run_->Join();
-  }
+  if (!run_) return;
+  // The view goes away under a running model: the run must not outlive it. It may be waiting
+  // inside a call into this thread, so serve its calls (doing nothing) until it has finished.
+  detached_ = true;
+  run_->Stop();
+  while (!finished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  run_->Join();
 }
 
 // ---- the run ----
@@ -134,6 +136,7 @@ void TRunForm::ShowMessage(const std::string& text) {
 }
 
 void TRunForm::ShowBox(const QString& text, bool warning) {
+  if (detached_) return;
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                   warning ? kWarningTitle : QApplication::applicationName(), text, QMessageBox::Ok,
                   isVisible() ? this : nullptr);
@@ -177,10 +180,13 @@ void TRunForm::TokensChanged() {
     QMetaObject::invokeMethod(this, &TRunForm::SyncTokens, Qt::QueuedConnection);
 }
 
+void TRunForm::Paused(int takt) { pausedBefore_.store(takt); }
+
 void TRunForm::RunFinished(RunEnd end, int /*takt*/, const std::string& errorText) {
   InGuiThread([&] {
     finished_ = true;
     end_ = end;
+    pausedBefore_.store(0);
     if (!errorText.empty()) {
       errorText_ = kRunErrorPrefix + FromCp1251(errorText);
       viewport()->update();
@@ -191,7 +197,7 @@ void TRunForm::RunFinished(RunEnd end, int /*takt*/, const std::string& errorTex
 }
 
 void TRunForm::AfterRunFinished() {
-  if (!run_) return;
+  if (!run_ || detached_) return;
   run_->Join();
   SyncTokens();
   if (end_ != RunEnd::ExpressionError || closeWanted_) close();
@@ -470,7 +476,10 @@ void TRunForm::Act(RunViewAction action) {
       close();
       break;
     case RunViewAction::Resume:
-      if (run_ && !finished_) run_->Resume();
+      if (run_ && !finished_) {
+        pausedBefore_.store(0);
+        run_->Resume();
+      }
       break;
     case RunViewAction::ToggleContinuousRun:
       if (run_ && !finished_) run_->ToggleContinuousRun();

@@ -70,6 +70,8 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   QString ErrorText() const { return errorText_; }
   TRunHeard* Run() { return run_.get(); }
   bool RunEnded() const { return finished_; }
+  // The takt before which the run waits for Space, 0 when it is not waiting.
+  int PausedBeforeTakt() const { return pausedBefore_.load(); }
   int HorizontalPosition() const;
   int VerticalPosition() const;
 
@@ -80,6 +82,7 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   void ShowQueueCount(const std::string& elementName, int value) override;
   void ShowProgress(const std::string& firstLine, const std::string& secondLine) override;
   void TokensChanged() override;
+  void Paused(int takt) override;
   void RunFinished(RunEnd end, int takt, const std::string& errorText) override;
 
  signals:
@@ -153,6 +156,8 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   int drawnVisible_ = 0;
   QPixmap tokenPicture_;
   std::atomic<bool> syncPending_{false};
+  std::atomic<int> pausedBefore_{0};
+  bool detached_ = false;  // the view is being destroyed: calls of the run only let it go on
 };
 
 }  // namespace kaldo

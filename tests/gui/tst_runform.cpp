@@ -1,0 +1,320 @@
+// The animation view on a real run: stepping with Space, continuous mode, stopping, the banner,
+// the queue counters, the token places, message boxes that hold the run, scrolling.
+#include <QApplication>
+#include <QFile>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/RunForm.h"
+#include "model/ModelQueries.h"
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "script/Clock.h"
+#include "script/UnitText.h"
+
+using namespace kaldo;
+
+namespace {
+
+TimageS* AddElement(Net& net, std::string_view kindWord, int x, int y) {
+  const std::string name = net.NextName(kindWord);
+  TimageS* element = net.CreateElement(name, x, y, true, false);
+  net.LoadPicture(kindWord, name);
+  return element;
+}
+
+void AddArc(Net& net, const TimageS* tail, const TimageS* head) {
+  net.CreateArc(net.NextName(kArrow), TToshki{tail->Name, head->Name}, 0, 0, true, 2);
+}
+
+// A bank: the mark feeds a queue; a clerk (transition with a delay) serves one customer at a
+// time into the hall, from which they leave through a sink.
+struct Bank {
+  Net net;
+  TimageS* mark;
+  TimageS* queue;
+  TimageS* clerk;
+  TimageS* hall;
+  TimageS* door;
+  explicit Bank(int clerkDelay) {
+    mark = AddElement(net, kMark, 20, 100);
+    queue = AddElement(net, kOval, 100, 100);
+    clerk = AddElement(net, kPerexod, 200, 90);
+    hall = AddElement(net, kCircle, 300, 100);
+    door = AddElement(net, kPerexod, 400, 90);
+    clerk->Parametr = clerkDelay;
+    AddArc(net, mark, queue);
+    AddArc(net, queue, clerk);
+    AddArc(net, clerk, hall);
+    AddArc(net, hall, door);
+  }
+};
+
+QString TempPath(const QTemporaryDir& dir, const QString& name) { return dir.filePath(name); }
+
+// Answers every message box that appears (also inside nested event loops) after holding it for
+// `holdMs`, and keeps the texts it answered.
+class BoxAnswerer : public QObject {
+ public:
+  explicit BoxAnswerer(int holdMs = 0) : holdMs_(holdMs) {
+    connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+    poll_.start(5);
+  }
+  QStringList answered;
+  // Called while the box is still open, just before it is answered.
+  std::function<void()> beforeAnswer;
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    if (!shownAt_.isValid()) shownAt_.start();
+    if (shownAt_.elapsed() < holdMs_) return;
+    answered << box->text();
+    shownAt_.invalidate();
+    if (beforeAnswer) beforeAnswer();
+    box->button(QMessageBox::Ok)->click();
+  }
+  int holdMs_;
+  QTimer poll_;
+  QElapsedTimer shownAt_;
+};
+
+}  // namespace
+
+class RunFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("KALDO_HOME", home_.path().toUtf8());
+    SetClock(std::make_shared<FixedClock>(1000));
+  }
+
+  void init() { Settings = DefaultSettings(); }
+
+  void nothingMovesUntilTheFirstSpaceThenEachSpaceIsOneTakt() {
+    Bank bank(0);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.StartRun(bank.net, unit, Request(5));
+    form.show();
+    QTest::qWait(150);
+    QVERIFY(form.BannerLines().isEmpty());  // paused before takt 1: no banner yet
+    QCOMPARE(form.DrawnTokenCount(), 0);
+
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.BannerLines().value(0), QStringLiteral("Осталось тактов: 4"));
+    QCOMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 1"));
+    QCOMPARE(form.BannerLines().value(2), QStringLiteral("Здесь может быть ваша реклама"));
+    QTRY_COMPARE(form.DrawnTokenCount(), 1);  // the mark made a customer at the end of takt 1
+    QTRY_COMPARE(form.PausedBeforeTakt(), 2);  // and the run waits again
+    QTest::qWait(100);
+    QCOMPARE(form.Run()->CurrentTakt(), 1);
+
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.BannerLines().value(0), QStringLiteral("Осталось тактов: 3"));
+    QCOMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 2"));
+    QTest::qWait(100);
+    QCOMPARE(form.Run()->CurrentTakt(), 2);
+
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(form.Run() == nullptr);
+  }
+
+  void f3ThenSpaceRunsOnToTheEndAndTheStatisticsFileIsWritten() {
+    Settings.Start_Stat = true;
+    Bank bank(1);
+    FixedUnitSource unit(UnitTemplate());
+    const QString statistics = TempPath(home_, QStringLiteral("bankstat.txt"));
+    QFile::remove(statistics);
+    TRunForm form;
+    RunRequest request = Request(30);
+    request.statisticsPath = statistics.toStdString();
+    form.StartRun(bank.net, unit, request);
+    form.show();
+    QTRY_COMPARE(form.PausedBeforeTakt(), 1);
+    QTest::keyClick(&form, Qt::Key_F3);
+    QTest::qWait(100);
+    QVERIFY(form.BannerLines().isEmpty());  // switching F3 on alone does not continue
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);  // closes itself after the last takt
+    QCOMPARE(form.BannerLines().value(0), QStringLiteral("Осталось тактов: 0"));
+    QCOMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 30"));
+    QVERIFY(QFile::exists(statistics));
+    QCOMPARE(form.DrawnTokenCount(), 0);   // tokens released
+    QVERIFY(form.QueueCounterNames().isEmpty());
+    QVERIFY(!form.HasPicture());
+  }
+
+  void escWhilePausedStopsClosesAndStillWritesTheStatistics() {
+    Settings.Start_Stat = true;
+    Bank bank(0);
+    FixedUnitSource unit(UnitTemplate());
+    const QString statistics = TempPath(home_, QStringLiteral("stopstat.txt"));
+    QFile::remove(statistics);
+    TRunForm form;
+    RunRequest request = Request(1000);
+    request.statisticsPath = statistics.toStdString();
+    form.StartRun(bank.net, unit, request);
+    form.show();
+    QTest::qWait(50);
+    QTest::keyClick(&form, Qt::Key_F11);
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(form.BannerLines().isEmpty());  // no takt ran
+    QVERIFY(QFile::exists(statistics));
+  }
+
+  void escWhileRunningContinuouslyStopsAndCloses() {
+    Bank bank(0);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    RunRequest request = Request(2000000000);
+    request.continuousAtStart = true;
+    form.StartRun(bank.net, unit, request);
+    form.show();
+    QTRY_VERIFY(!form.BannerLines().isEmpty());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(form.Run() == nullptr);
+  }
+
+  void tokenStandsWhereTheTokenLayerPutsIt() {
+    // A 40 x 30 element at (100, 200) with token size 15: top-left corner at (113, 208).
+    Net net;
+    TimageS* mark = AddElement(net, kMark, 20, 20);
+    TimageS* place = AddElement(net, kCircle, 100, 200);
+    place->Width = 40;
+    place->Height = 30;
+    AddArc(net, mark, place);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.StartRun(net, unit, Request(3));
+    form.show();
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.DrawnTokenCount(), 1);
+    QCOMPARE(form.TokenRect(1).value_or(QRect()), QRect(113, 208, 15, 15));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
+  void queueCountersShowTheQueueLengths() {
+    // The clerk takes 3 turns per customer while the mark adds one a takt: the queue grows.
+    Bank bank(3);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.StartRun(bank.net, unit, Request(20));
+    form.show();
+    const QString queue = QString::fromStdString(bank.queue->Name);
+    QTRY_COMPARE(form.QueueCounterValue(queue).value_or(-1), 0);  // created at set-up showing 0
+    QCOMPARE(form.QueueCounterNames(), QStringList{QStringLiteral("Par_") + queue});
+    // Beside the queue's lower right corner.
+    QCOMPARE(form.QueueCounterPlace(queue).value_or(QPoint()),
+             QPoint(bank.queue->Left + bank.queue->Width - 15 / 2 + 4,
+                    bank.queue->Top + bank.queue->Height - 15 / 2 + 4));
+    for (int takt = 1; takt <= 8; ++takt) {
+      WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+      QTRY_COMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: %1").arg(takt));
+      QTRY_COMPARE(form.Run()->CurrentTakt(), takt);
+      QTest::qWait(20);
+      QCOMPARE(form.QueueCounterValue(queue).value_or(-1), bank.queue->Tag);
+    }
+    QVERIFY(bank.queue->Tag >= 2);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
+  void warningOfARunWithoutMarksHoldsTheRunThenTheViewCloses() {
+    Net net;
+    TimageS* c = AddElement(net, kCircle, 10, 10);
+    TimageS* p = AddElement(net, kPerexod, 100, 10);
+    AddArc(net, c, p);
+    FixedUnitSource unit(UnitTemplate());
+    BoxAnswerer answerer(200);
+    TRunForm form;
+    bool endedWhileShown = true;
+    answerer.beforeAnswer = [&] { endedWhileShown = form.RunEnded() || !form.isVisible(); };
+    form.StartRun(net, unit, Request(5));
+    form.show();
+    QTRY_COMPARE(answerer.answered, QStringList{QStringLiteral("Not aktual parametr")});
+    QVERIFY(!endedWhileShown);  // the run waited for the box
+    QTRY_VERIFY(!form.isVisible());
+  }
+
+  void spaceThroughSetKeyResumesThePausedRun() {
+    Bank bank(0);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.StartRun(bank.net, unit, Request(5));
+    form.show();
+    WaitForPause(form);
+    form.SetKey(Qt::Key_Space);
+    QTRY_COMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 1"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
+  void keysAndWheelScrollByTheStepRule() {
+    TRunForm form;
+    form.resize(800, 600);
+    form.show();
+    QCOMPARE(form.verticalScrollBar()->maximum(), 32000 - form.viewport()->height());
+    QTest::keyClick(&form, Qt::Key_Down);
+    QCOMPARE(form.VerticalPosition(), 1);
+    QTest::keyClick(&form, Qt::Key_Up);
+    QTest::keyClick(&form, Qt::Key_Up);
+    QCOMPARE(form.VerticalPosition(), 0);
+    Settings.MouseWheel_CountStep = 10;
+    QTest::keyClick(&form, Qt::Key_Right);
+    QCOMPARE(form.HorizontalPosition(), 11);
+    QTest::keyClick(&form, Qt::Key_Left);
+    QCOMPARE(form.HorizontalPosition(), 0);
+
+    const QPointF at(100, 100);
+    QWheelEvent down(at, form.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.viewport(), &down);
+    QCOMPARE(form.VerticalPosition(), 11);  // a positive turn scrolls forward
+    QWheelEvent sideways(at, form.mapToGlobal(at), QPoint(), QPoint(0, -5), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.viewport(), &sideways);
+    QCOMPARE(form.HorizontalPosition(), 0);  // Ctrl: the horizontal bar, back, stays at 0
+    QCOMPARE(form.VerticalPosition(), 11);
+    form.close();
+  }
+
+  void viewIsBorderlessWithItsCaption() {
+    TRunForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("RunForm"));
+    QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(form.horizontalScrollBar()->maximum() + form.viewport()->width(), 32000);
+  }
+
+ private:
+  static void WaitForPause(TRunForm& form) { QTRY_VERIFY(form.PausedBeforeTakt() > 0); }
+
+  static RunRequest Request(int takts) {
+    RunRequest request;
+    request.RunLength = takts;
+    request.modelName = "bank";
+    request.continuousAtStart = false;
+    return request;
+  }
+
+  QTemporaryDir home_;
+};
+
+QTEST_MAIN(RunFormTest)
+#include "tst_runform.moc"
