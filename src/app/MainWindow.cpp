@@ -170,7 +170,6 @@ void TGlavNa1::CreateBars() {
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menuBar->addWidget(button);
   }
-  addToolBarBreak(Qt::TopToolBarArea);
 
   QToolBar* standBar = AddBar(QStringLiteral("StandBar"), QStringLiteral("Стандартная"));
   standBar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новая модель"), this,
@@ -204,7 +203,6 @@ void TGlavNa1::CreateBars() {
   });
   progressBar->addWidget(Progress1Bar1);
   progress_ = std::make_unique<ProgressIndicator>(Progress1Bar1);
-  addToolBarBreak(Qt::TopToolBarArea);
 
   QToolBar* pallBar = AddBar(QStringLiteral("PallBar"), QStringLiteral("Палитра"));
   CreatePalette(pallBar);

@@ -95,6 +95,9 @@ class TGlavNa1 : public QMainWindow {
   QMenu* BarMenu = nullptr;  // context menu of the docking area and the progress indicator
   QAction* StartItem = nullptr;  // "Запуск F9"
 
+  // The bar menu, built afresh each time it opens.
+  QMenu* createPopupMenu() override;
+
   // Where the settings file lives; the data folder's "tevan.ini" by default.
   QString SettingsPath() const;
 
@@ -106,7 +109,6 @@ class TGlavNa1 : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  QMenu* createPopupMenu() override;
 
  private:
   void CreateMenus();

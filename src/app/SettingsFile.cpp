@@ -127,12 +127,15 @@ void LoadSettings(const QString& path) {
 
   if (TGlavNa1* main = w.GlavNa1) {
     QList<TGlavNa1::BarPlace> places;
+    bool placed = false;
     for (QToolBar* bar : main->Bars()) {
       BarLayout layout;
       LoadBarLayout(file, bar, layout);
       places.push_back({bar, layout.left, layout.top, layout.containsControl});
+      placed = placed || file.HasKey(Key(bar->objectName()), "Top");
     }
-    main->ArrangeBars(places);
+    // Without any saved place the bars keep their built-in rows (every default place is 0, 0).
+    if (placed) main->ArrangeBars(places);
   }
 
   LoadSize(file, w.RabForm, kWorkAreaKeys, false);

@@ -1,0 +1,431 @@
+// The main window on the real windows: start-up, captions, menus and their enabling, the palette,
+// New, Open and Save As on real files, the Run command with and without an open model.
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ShellTestSupport.h"
+#include "app/AboutBox.h"
+#include "app/AppWindows.h"
+#include "app/Inspector.h"
+#include "app/MainWindow.h"
+#include "app/RunForm.h"
+#include "app/RunLengthDialog.h"
+#include "app/ScriptEditor.h"
+#include "app/SetupForm.h"
+#include "app/StartUp.h"
+#include "editor/WorkArea.h"
+#include "model/ModelFile.h"
+#include "model/TextEncoding.h"
+#include "script/UnitText.h"
+
+using namespace kaldo;
+using kaldo::test::ModalCatcher;
+
+namespace {
+
+QStringList Captions(const QMenu* menu) {
+  QStringList captions;
+  for (QAction* item : menu->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  return captions;
+}
+
+// Writes a model with one element so that opening it has something to read.
+void WriteModel(const QString& path) {
+  Net net;
+  const std::string name = net.NextName(kCircle);
+  net.CreateElement(name, 40, 50, true, false);
+  net.LoadPicture(kCircle, name);
+  NoProgress none;
+  QVERIFY(SaveModelFile(net, QFile::encodeName(path).toStdString(), {}, none).empty());
+}
+
+void WriteText(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QString UnitLine(const UnitText& lines) {
+  for (const std::string& line : lines)
+    if (line.rfind("Unit", 0) == 0) return QString::fromStdString(line);
+  return {};
+}
+
+TGlavNa1* Main() { return Windows().GlavNa1; }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("KALDO_HOME", home_.path().toUtf8());
+  }
+
+  void init() { CreateProgramWindows(QString()); }
+  void cleanup() {
+    QApplication::processEvents();
+    DestroyProgramWindows();
+    QApplication::processEvents();
+    QFile::remove(home_.filePath(QStringLiteral("tevan.ini")));
+  }
+
+  void startUpCreatesEveryWindowHiddenThenShowsThree() {
+    AppWindows& w = Windows();
+    QVERIFY(w.GlavNa1 && w.RabForm && w.Redactor && w.AboutBox && w.Inspector && w.RunForm && w.OKBottomDlg &&
+            w.SetupForm);
+    QCOMPARE(w.GlavNa1->windowTitle(), QStringLiteral("KALDO 1.0.0.0"));
+    QCOMPARE(w.RabForm->windowTitle(), QStringLiteral("Рабочая область"));
+    QCOMPARE(w.Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
+    for (QWidget* window : std::initializer_list<QWidget*>{w.RabForm, w.Redactor, w.Inspector, w.RunForm})
+      QVERIFY(!window->isVisible());
+    QVERIFY(w.GlavNa1->RunEnabled());
+
+    w.GlavNa1->show();
+    QVERIFY(w.Redactor->isVisible());
+    QVERIFY(w.RabForm->isVisible());
+    QVERIFY(w.Inspector->isVisible());
+    QVERIFY(!w.RunForm->isVisible());
+  }
+
+  void commandLineModelIsOpenedDuringStartUp() {
+    DestroyProgramWindows();
+    const QString path = home_.filePath(QStringLiteral("start.ALF"));
+    WriteModel(path);
+    WriteText(home_.filePath(QStringLiteral("start.ald")), "Unit start;\r\nline two\r\n");
+    CreateProgramWindows(path);
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("start"));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("start.ald"));
+    QCOMPARE(Windows().Redactor->CurrentLines(), (UnitText{"Unit start;", "line two"}));
+    QCOMPARE(Windows().RabForm->Model().NetList().size(), std::size_t{1});
+    QCOMPARE(Main()->ModelDir(), home_.path() + QLatin1Char('/'));
+  }
+
+  void menusHaveTheirCaptions() {
+    QCOMPARE(Captions(Main()->FileMenu), (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"),
+                                                       QStringLiteral("Открыть"), QStringLiteral("-"),
+                                                       QStringLiteral("Выход")}));
+    QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
+    QCOMPARE(Captions(Main()->ViewMenu),
+             (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
+                          QStringLiteral("Показать Стандартную"), QStringLiteral("Показать Прогресс"),
+                          QStringLiteral("View Form")}));
+    QCOMPARE(Captions(Main()->EditMenu), (QStringList{QStringLiteral("-"), QStringLiteral("Настройка")}));
+    QCOMPARE(Captions(Main()->StartMenu), QStringList{QStringLiteral("Запуск F9")});
+    QCOMPARE(Captions(Main()->HelpMenu),
+             (QStringList{QStringLiteral("Помощь"), QStringLiteral("-"), QStringLiteral("О программе")}));
+
+    QStringList buttons;
+    for (QToolButton* b : Main()->Bar(QStringLiteral("MenuBar"))->findChildren<QToolButton*>())
+      if (b->menu()) buttons << b->text();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Файл"), QStringLiteral("Вид"), QStringLiteral("Правка"),
+                                   QStringLiteral("Старт"), QStringLiteral("Помощь")}));
+    const QStringList bars = {QStringLiteral("MenuBar"), QStringLiteral("StandBar"), QStringLiteral("ViewBar"),
+                              QStringLiteral("PallBar"), QStringLiteral("ProgressBar")};
+    const QStringList barCaptions = {QStringLiteral("Меню"), QStringLiteral("Стандартная"), QStringLiteral("View"),
+                                     QStringLiteral("Палитра"), QStringLiteral("ProgressBar")};
+    for (int i = 0; i < bars.size(); ++i) {
+      QToolBar* bar = Main()->Bar(bars[i]);
+      QVERIFY(bar);
+      QCOMPARE(bar->windowTitle(), barCaptions[i]);
+      QVERIFY(bar->isMovable() && bar->isFloatable());
+    }
+    QCOMPARE(Main()->StartTB->toolTip(), QStringLiteral("Run (F9)"));
+    QCOMPARE(Main()->ViewFormButton->toolTip(), QStringLiteral("View Form"));
+    QCOMPARE(Main()->Progress1Bar1->minimum(), 0);
+    QCOMPARE(Main()->Progress1Bar1->maximum(), 100);
+    QCOMPARE(Main()->Progress1Bar1->value(), 0);
+  }
+
+  void barsLieInThreeRowsAtFirstStart() {
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    auto top = [](const char* name) { return Main()->Bar(QString::fromLatin1(name))->y(); };
+    QVERIFY(top("MenuBar") < top("StandBar"));
+    QCOMPARE(top("StandBar"), top("ViewBar"));
+    QCOMPARE(top("StandBar"), top("ProgressBar"));
+    QVERIFY(top("StandBar") < top("PallBar"));
+  }
+
+  void viewMenuEnablesItemsOfHiddenBarsOnly() {
+    Main()->show();
+    Main()->Bar(QStringLiteral("PallBar"))->hide();
+    Main()->Bar(QStringLiteral("ProgressBar"))->hide();
+    emit Main()->ViewMenu->aboutToShow();
+    QStringList enabled;
+    for (QAction* item : Main()->ViewMenu->actions())
+      if (item->objectName().endsWith(QLatin1Char('1')) && item->isEnabled()) enabled << item->objectName();
+    QCOMPARE(enabled, (QStringList{QStringLiteral("PallBar1"), QStringLiteral("ProgressBar1")}));
+
+    // Choosing one shows its bar; the bar menu lists only bars still hidden.
+    Main()->ViewMenu->actions().first()->trigger();
+    QVERIFY(!Main()->Bar(QStringLiteral("PallBar"))->isHidden());
+    std::unique_ptr<QMenu> barMenu(Main()->createPopupMenu());
+    QCOMPARE(Captions(barMenu.get()), QStringList{QStringLiteral("Показать прогресс")});
+    barMenu->actions().first()->trigger();
+    QVERIFY(!Main()->Bar(QStringLiteral("ProgressBar"))->isHidden());
+  }
+
+  void paletteIsOneExclusiveGroup() {
+    const QList<QAction*> buttons = Main()->Palette->actions();
+    QStringList words;
+    for (QAction* b : buttons) words << b->text();
+    QCOMPARE(words, (QStringList{"ARROWSTOP", "CIRCLE", "KVAD", "MARK", "OVAL", "PEREXOD", "ARROW"}));
+    QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
+    for (QAction* b : buttons) {
+      b->trigger();
+      QCOMPARE(Main()->CurrentTool(), b->text());
+      int pressed = 0;
+      for (QAction* other : buttons) pressed += other->isChecked() ? 1 : 0;
+      QCOMPARE(pressed, 1);
+    }
+    // The selection tool also drops the arc being drawn.
+    Main()->SetCurrentTool(QStringLiteral("ARROW"));
+    Windows().RabForm->Model().PendingArc = {"CIRCLE1", ""};
+    Main()->PressArrowStop();
+    QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
+    QCOMPARE(Windows().RabForm->Model().PendingArc, TToshki{});
+    Main()->SetCurrentTool(QStringLiteral("NOTHING"));
+    QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
+  }
+
+  void viewFormEnablingSetsButtonAndItem() {
+    Main()->SetViewFormEnabled(false);
+    QVERIFY(!Main()->ViewFormButton->isEnabled() && !Main()->ViewFormItem->isEnabled());
+    Main()->SetViewFormEnabled(true);
+    QVERIFY(Main()->ViewFormButton->isEnabled() && Main()->ViewFormItem->isEnabled());
+    Main()->show();
+    Windows().RabForm->showMinimized();
+    Main()->ViewFormItem->trigger();
+    QVERIFY(Windows().RabForm->isVisible());
+    QVERIFY(!Windows().RabForm->isMinimized());
+  }
+
+  void newReplacesWorkAreaAndEditor() {
+    Main()->show();
+    TRabForm* oldArea = Windows().RabForm;
+    TRedactor* oldEditor = Windows().Redactor;
+    Windows().Redactor->SetLines({"changed"});
+    Main()->NewModel();
+    QVERIFY(Windows().RabForm != oldArea);
+    QVERIFY(Windows().Redactor != oldEditor);
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Графический редактор"));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+    QVERIFY(Windows().RabForm->isVisible() && Windows().Redactor->isVisible());
+    QVERIFY(Main()->RunEnabled());
+  }
+
+  void saveAsWritesBothFilesAndNamesTheUnit() {
+    QTemporaryDir dir;
+    const QString startDir = Main()->ModelDir();
+    QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("model"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ald"))));
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("model"));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ald"));
+    const std::optional<UnitText> saved = ReadUnitText(QFile::encodeName(dir.filePath("model.ald")).toStdString());
+    QVERIFY(saved);
+    QCOMPARE(UnitLine(*saved), QStringLiteral("Unit model;"));
+    QCOMPARE(*saved, Windows().Redactor->CurrentLines());
+    QCOMPARE(Main()->ModelDir(), startDir);  // Save As does not move the dialogs' folder
+    QCOMPARE(Main()->Progress1Bar1->value(), 0);
+  }
+
+  void saveAsOnAPickedModelFileAppendsBothExtensions() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("model.ALF")));
+    QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("model.ALF"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ALF"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ald"))));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ALF.ald"));
+
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("model.ALF.ALF")), true));
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ALF.ald"));
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("model.ALF"));
+  }
+
+  void saveAsThatCannotWriteKeepsTheOldFiles() {
+    QTemporaryDir dir;
+    // A folder stands where the model file would go, so it cannot be replaced.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("kept.ALF/inside")));
+    WriteText(dir.filePath(QStringLiteral("kept.ald")), "old unit\r\n");
+    ModalCatcher catcher;
+    QVERIFY(!Main()->SaveAs(dir.filePath(QStringLiteral("kept"))));
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("kept.ALF/inside"))).isDir());
+    QFile unit(dir.filePath(QStringLiteral("kept.ald")));
+    QVERIFY(unit.open(QIODevice::ReadOnly));
+    QCOMPARE(unit.readAll(), QByteArray("old unit\r\n"));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));  // names unchanged
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Рабочая область"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.ald")});  // no leftovers
+  }
+
+  void openTakesBaseNameUpToTheLastDot() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("a.b.ALF")));
+    WriteText(dir.filePath(QStringLiteral("a.b.ald")), "Unit a.b;\r\n");
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("a.b.ALF")), true));
+    QVERIFY(catcher.texts.isEmpty());
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("a.b"));
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("a.b.ald"));
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitText{"Unit a.b;"});
+  }
+
+  void openWithoutUnitTextKeepsTheTemplateAndSaysWhere() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("lone.ALF")));
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("lone.ALF")), true));
+    QCOMPARE(catcher.texts,
+             QStringList{QStringLiteral("Не найден файл: ") + dir.filePath(QStringLiteral("lone.ald")) +
+                         QStringLiteral("\n\rзаменяется стандартным решением")});
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("lone"));
+  }
+
+  void damagedModelFileIsReportedAndNothingChanges() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.ALF"));
+    WriteText(path, QByteArray("\x00\x01\x02 binary", 10));
+    const QString folder = Main()->ModelDir();
+    ModalCatcher catcher;
+    QVERIFY(!Main()->OpenFileName(path, false));
+    QCOMPARE(catcher.texts.size(), 1);
+    QCOMPARE(Main()->ModelDir(), folder);
+    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Рабочая область"));
+    QVERIFY(Windows().RabForm->Model().NetList().empty());
+  }
+
+  void openMovesTheDialogFolderSaveAsDoesNot() {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    WriteModel(first.filePath(QStringLiteral("m.ALF")));
+    WriteText(first.filePath(QStringLiteral("m.ald")), "Unit m;\r\n");
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(first.filePath(QStringLiteral("m.ALF")), true));
+    QCOMPARE(Main()->ModelDir(), first.path() + QLatin1Char('/'));
+    QVERIFY(Main()->SaveAs(second.filePath(QStringLiteral("m"))));
+    QCOMPARE(Main()->ModelDir(), first.path() + QLatin1Char('/'));
+  }
+
+  void openCommandUsesTheDialogWithItsFilter() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("upper.ALF")));
+    WriteText(dir.filePath(QStringLiteral("upper.ald")), "Unit upper;\r\n");
+    QCOMPARE(Main()->OpenDialog1->nameFilters().size(), 1);
+    QVERIFY(Main()->OpenDialog1->nameFilters().first().startsWith(QStringLiteral("*.ALF (")));
+    // The filter lists files ending in ".ALF" and ".alf" alike.
+    const QStringList patterns = QStringList{QStringLiteral("*.alf"), QStringLiteral("*.ALF")};
+    QVERIFY(Main()->OpenDialog1->nameFilters().first().contains(QStringLiteral("*.alf")));
+    QVERIFY(Main()->OpenDialog1->nameFilters().first().contains(QStringLiteral("*.ALF")));
+    QVERIFY(QDir::match(patterns, QStringLiteral("upper.ALF")));
+
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("upper.ALF")), true));  // ModelDir := dir
+    QString startedIn;
+    ModalCatcher catcher;
+    catcher.handler = [&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return;
+      startedIn = dialog->directory().absolutePath();
+      auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(nameEdit);
+      nameEdit->setText(dir.filePath(QStringLiteral("upper.ALF")));
+      static_cast<QDialog*>(dialog)->accept();
+    };
+    Windows().Redactor->SetLines({"x"});
+    Main()->OpenCommand();
+    QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitText{"Unit upper;"});
+
+    // Cancelling changes nothing.
+    catcher.handler = [](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    };
+    TRedactor* editor = Windows().Redactor;
+    Main()->OpenCommand();
+    QCOMPARE(Windows().Redactor, editor);
+  }
+
+  void runCommandNeedsAnOpenModel() {
+    Main()->show();
+    {
+      ModalCatcher catcher;
+      QTest::keyClick(Main(), Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+      QTRY_COMPARE(catcher.dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
+    }
+    Windows().Redactor->close();
+    QVERIFY(!Main()->RunEnabled());
+    QVERIFY(Windows().RabForm == nullptr);
+    QVERIFY(Windows().Redactor && !Windows().Redactor->isVisible());
+    emit Main()->StartMenu->aboutToShow();
+    QVERIFY(!Main()->StartItem->isEnabled());
+    {
+      ModalCatcher catcher;
+      QTest::keyClick(Main(), Qt::Key_F9);
+      Main()->StartItem->trigger();
+      Main()->StartTB->trigger();
+      QTest::keyClick(Windows().Redactor->RichEdit1, Qt::Key_F9);
+      QTest::qWait(50);
+      QVERIFY(catcher.dialogs.isEmpty());
+    }
+    Main()->NewModel();
+    QVERIFY(Main()->RunEnabled());
+    QVERIFY(Windows().RabForm != nullptr);
+  }
+
+  void saveAsWithoutOpenModelDoesNothing() {
+    Windows().Redactor->close();
+    QTemporaryDir dir;
+    QVERIFY(!Main()->SaveAs(dir.filePath(QStringLiteral("none"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.ALF"))));
+  }
+
+  void aboutBoxShowsProductAndClosesOnClick() {
+    TAboutBox* box = Windows().AboutBox;
+    QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
+    QStringList texts;
+    for (QLabel* label : box->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) texts << label->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Product Name   KALDO"), QStringLiteral("Version 1.0.0.0")}));
+    QTimer::singleShot(50, box, [box] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5)); });
+    QTimer::singleShot(3000, box, [box] { box->reject(); });  // in case the click went nowhere
+    QElapsedTimer clock;
+    clock.start();
+    box->exec();
+    QVERIFY(clock.elapsed() < 2500);
+  }
+
+  void closingWritesSettingsAndEndsWithoutAsking() {
+    Main()->show();
+    QSignalSpy ends(Main(), &TGlavNa1::programEnds);
+    Windows().Redactor->SetLines({"unsaved"});
+    ModalCatcher catcher;
+    Main()->close();
+    QCOMPARE(ends.count(), 1);
+    QVERIFY(catcher.texts.isEmpty());
+    QVERIFY(QFile::exists(home_.filePath(QStringLiteral("tevan.ini"))));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
