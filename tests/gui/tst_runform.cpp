@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/RunForm.h"
+#include "model/ModelFile.h"
 #include "model/ModelQueries.h"
 #include "model/Net.h"
 #include "model/Settings.h"
@@ -53,6 +54,20 @@ struct Bank {
     AddArc(net, clerk, hall);
     AddArc(net, hall, door);
   }
+};
+
+// An example model with its unit text.
+struct Example {
+  Net net;
+  UnitText lines;
+  explicit Example(const char* name) {
+    NoProgress progress;
+    const std::string base = std::string(KALDO_EXAMPLES) + "/" + name;
+    const LoadResult loaded = LoadModelFile(base + ".ALF", net, progress);
+    if (!loaded.Ok()) qFatal("%s", loaded.error.c_str());
+    lines = ReadUnitText(base + ".ald").value_or(UnitText{});
+  }
+  TimageS* Element(const std::string& name) { return FindElement(net, name); }
 };
 
 QString TempPath(const QTemporaryDir& dir, const QString& name) { return dir.filePath(name); }
@@ -227,7 +242,7 @@ class RunFormTest : public QObject {
       WaitForPause(form);
     QTest::keyClick(&form, Qt::Key_Space);
       QTRY_COMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: %1").arg(takt));
-      QTRY_COMPARE(form.Run()->CurrentTakt(), takt);
+      QTRY_COMPARE(form.PausedBeforeTakt(), takt + 1);  // the takt is over
       QTest::qWait(20);
       QCOMPARE(form.QueueCounterValue(queue).value_or(-1), bank.queue->Tag);
     }
@@ -293,6 +308,144 @@ class RunFormTest : public QObject {
     QCOMPARE(form.HorizontalPosition(), 0);  // Ctrl: the horizontal bar, back, stays at 0
     QCOMPARE(form.VerticalPosition(), 11);
     form.close();
+  }
+
+  void bankExampleStepsOneTaktPerSpaceWithItsCountersAndTokens() {
+    Settings.Start_Stat = true;
+    Example bank("bank");
+    FixedUnitSource unit(bank.lines);
+    const QString statistics = TempPath(home_, QStringLiteral("bankexamplestat.txt"));
+    QFile::remove(statistics);
+    TRunForm form;
+    RunRequest request = Request(12);
+    request.statisticsPath = statistics.toStdString();
+    form.StartRun(bank.net, unit, request);
+    form.show();
+    TimageS* queue = bank.Element("OVAL1");
+    QVERIFY(queue != nullptr);
+    for (int takt = 1; takt <= 6; ++takt) {
+      WaitForPause(form);
+      QCOMPARE(form.Run()->CurrentTakt(), takt - 1);  // nothing happens until Space
+      QTest::keyClick(&form, Qt::Key_Space);
+      QTRY_COMPARE(form.BannerLines().value(0), QStringLiteral("Осталось тактов: %1").arg(12 - takt));
+      QCOMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: %1").arg(takt));
+      QTRY_COMPARE(form.PausedBeforeTakt(), takt + 1);
+      QTest::qWait(20);
+      QCOMPARE(form.QueueCounterValue(QStringLiteral("OVAL1")).value_or(-1), queue->Tag);
+      // Every drawn token stands where the token layer put it.
+      auto lock = form.Run()->Tokens().LockForReading();
+      const TokenLayer& layer = form.Run()->Tokens();
+      QCOMPARE(form.DrawnTokenCount(), layer.VisibleCount());
+      for (int k = 1; k <= layer.TokenCount(); ++k) {
+        const TFishkaImage* token = layer.Token(k);
+        QCOMPARE(form.TokenRect(k).has_value(), token->Visible);
+        if (token->Visible) QCOMPARE(form.TokenRect(k)->topLeft(), QPoint(token->Left, token->Top));
+      }
+    }
+    QVERIFY(form.DrawnTokenCount() > 0);
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_F3);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 12"));
+    QVERIFY(QFile::exists(statistics));
+  }
+
+  void showMessageHoldsTheRunUntilOk() {
+    Example generator("generator");
+    FixedUnitSource unit(generator.lines);
+    BoxAnswerer answerer(300);
+    TRunForm form;
+    int taktWhileShown = -1;
+    int taktAfterWait = -2;
+    answerer.beforeAnswer = [&] {
+      if (taktWhileShown != -1) return;
+      taktWhileShown = form.Run()->CurrentTakt();
+      QTest::qWait(100);  // the box is still up: the run must not go on
+      taktAfterWait = form.Run()->CurrentTakt();
+    };
+    RunRequest request = Request(6);
+    request.continuousAtStart = true;
+    form.StartRun(generator.net, unit, request);
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.answered.isEmpty(), 5000);
+    QCOMPARE(answerer.answered.first(), QStringLiteral("Заявка"));
+    QCOMPARE(taktAfterWait, taktWhileShown);
+    // The generator's CIRCLE2 pauses the run (Stop_ped) and CIRCLE3 resumes it (Run_ned).
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+  }
+
+  void expressionErrorIsShownAndTheViewStaysOpenUntilEsc() {
+    Bank bank(0);
+    bank.hall->ProcNameOnChange = "Procedure CIRCLE1OnChange(NameComponent:TComponent);";
+    UnitText lines = {"Unit broken;",
+                      "interface",
+                      "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);",
+                      "Procedure CIRCLE1OnChange(NameComponent:TComponent);",
+                      "implementation",
+                      "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);",
+                      "{",
+                      "};",
+                      "Procedure CIRCLE1OnChange(NameComponent:TComponent);",
+                      "{",
+                      "Install_Znak := 7/0;",
+                      "};",
+                      "end."};
+    FixedUnitSource unit(lines);
+    TRunForm form;
+    RunRequest request = Request(50);
+    request.continuousAtStart = true;
+    form.StartRun(bank.net, unit, request);
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(form.RunEnded(), 5000);
+    QTest::qWait(100);
+    QVERIFY(form.isVisible());  // stays open with the tokens where they stand
+    QVERIFY(form.ErrorText().contains(QStringLiteral("CIRCLE1OnChange")));
+    QVERIFY(form.DrawnTokenCount() > 0);
+    QTest::keyClick(&form, Qt::Key_Space);  // the run is over: Space does nothing
+    QVERIFY(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_F11);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(form.DrawnTokenCount(), 0);
+  }
+
+  void tokenNumbersAreDrawnOnlyWhenTheSettingIsOn_data() {
+    QTest::addColumn<bool>("numbers");
+    QTest::newRow("plain circles") << false;
+    QTest::newRow("numbered") << true;
+  }
+  void tokenNumbersAreDrawnOnlyWhenTheSettingIsOn() {
+    QFETCH(bool, numbers);
+    Settings.Start_TextFishki = numbers;
+    Settings.SizeFishka_Default = 40;
+    Settings.ColorRun_FishkaBrus = 0xFF0000;  // blue
+    Settings.ColorRun_FishkaLinia = 0xFF0000;
+    Net net;
+    TimageS* mark = AddElement(net, kMark, 20, 20);
+    TimageS* place = AddElement(net, kCircle, 200, 200);
+    AddArc(net, mark, place);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.resize(600, 500);
+    form.StartRun(net, unit, Request(3));
+    form.show();
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.DrawnTokenCount(), 1);
+    const QRect rect = *form.TokenRect(1);
+    const QImage image = form.viewport()->grab().toImage();
+    // The number "1" is drawn at the token's top-left in black over the blue circle: count the
+    // dark pixels in the circle's upper left quarter.
+    int dark = 0;
+    for (int y = rect.top() + 2; y < rect.top() + rect.height() / 2; ++y)
+      for (int x = rect.left() + 2; x < rect.left() + rect.width() / 2; ++x)
+        dark += QColor(image.pixel(x, y)).value() < 60;
+    QCOMPARE(dark > 0, numbers);
+    const QColor centre = image.pixel(rect.center());
+    QCOMPARE(centre, QColor(0, 0, 255));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
   }
 
   void viewIsBorderlessWithItsCaption() {
