@@ -117,7 +117,8 @@ void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar) {
 void LoadSettings(const QString& path) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
-  if (std::filesystem::exists(fsPath)) file.LoadFile(fsPath);  // unreadable: every default
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);  // unreadable: every default
 
   AppWindows& w = Windows();
   LoadPosition(file, w.Inspector, kInspectorKeys);
@@ -151,7 +152,8 @@ bool SaveSettings(const QString& path) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
   // Keys this program does not know are kept.
-  if (std::filesystem::exists(fsPath)) file.LoadFile(fsPath);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);
 
   AppWindows& w = Windows();
   SavePosition(file, w.Inspector, kInspectorKeys);
