@@ -21,7 +21,7 @@ constexpr std::string_view kOperatorOrder = "*/_+";
 constexpr std::int64_t kLargestRandomRange = 2147483647;
 // Rewriting deeply nested text is quadratic in the worst case; past this many characters of
 // rewriting one expression is given up as an error instead of running for minutes.
-constexpr std::size_t kWorkLimit = 200'000'000;
+constexpr std::size_t kWorkLimit = 50'000'000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLowerLatin(char c) { return c >= 'a' && c <= 'z'; }
