@@ -76,14 +76,15 @@ QByteArray MimePackageText() {
 
 bool FileTypeRegistrationWanted() { return qEnvironmentVariable("KALDO_NO_REGISTER") != QStringLiteral("1"); }
 
-FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath) {
+FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath,
+                                            bool runUpdateTools) {
   FileTypeRegistrationResult result;
   const QString applications = dataHome + QStringLiteral("/applications");
   const QString mime = dataHome + QStringLiteral("/mime");
   const bool desktopOk = WriteWhenDifferent(applications + QStringLiteral("/kaldo.desktop"),
                                             DesktopEntryText(programPath), result);
   const bool mimeOk = WriteWhenDifferent(mime + QStringLiteral("/packages/kaldo.xml"), MimePackageText(), result);
-  if (result.changed) {
+  if (result.changed && runUpdateTools) {
     if (mimeOk) RunWhenPresent(QStringLiteral("update-mime-database"), {mime});
     if (desktopOk) RunWhenPresent(QStringLiteral("update-desktop-database"), {applications});
   }

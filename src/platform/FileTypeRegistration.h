@@ -12,7 +12,10 @@ struct FileTypeRegistrationResult {
 };
 
 // dataHome: $XDG_DATA_HOME (or ~/.local/share). programPath: absolute path of the program.
-FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath);
+// After a change, update-mime-database and update-desktop-database are started when present
+// and runUpdateTools is set.
+FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath,
+                                            bool runUpdateTools = true);
 
 // The desktop entry and mime package texts, for the given program.
 QByteArray DesktopEntryText(const QString& programPath);

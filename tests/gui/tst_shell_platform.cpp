@@ -1,0 +1,98 @@
+// The Linux layers of the shell: the ".alf" file type in the XDG data folder, and the band a
+// maximised working area or script editor fills.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/FileTypeRegistration.h"
+#include "platform/MaximisedBand.h"
+
+using namespace kaldo;
+
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestShellPlatform : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void registrationWritesDesktopEntryAndMimePackage() {
+    QTemporaryDir dataHome;
+    const QString program = QStringLiteral("/opt/my kaldo/kaldo");
+    const FileTypeRegistrationResult first = RegisterFileType(dataHome.path(), program, false);
+    QVERIFY(first.errors.isEmpty());
+    QVERIFY(first.changed);
+    const QByteArray desktop = Read(dataHome.filePath(QStringLiteral("applications/kaldo.desktop")));
+    QVERIFY(desktop.contains("Exec=\"/opt/my kaldo/kaldo\" %f\n"));
+    QVERIFY(desktop.contains("MimeType=application/x-kaldo-model;"));
+    const QByteArray mime = Read(dataHome.filePath(QStringLiteral("mime/packages/kaldo.xml")));
+    QVERIFY(mime.contains("<glob pattern=\"*.alf\"/>"));
+    QVERIFY(mime.contains("<glob pattern=\"*.ALF\"/>"));
+
+    // Unchanged files are not written again; a different program path rewrites the entry.
+    QVERIFY(!RegisterFileType(dataHome.path(), program, false).changed);
+    QVERIFY(RegisterFileType(dataHome.path(), QStringLiteral("/usr/bin/kaldo"), false).changed);
+    QVERIFY(Read(dataHome.filePath(QStringLiteral("applications/kaldo.desktop"))).contains("Exec=\"/usr/bin/kaldo\" %f"));
+  }
+
+  void registrationFailuresAreReportedAndStartUpGoesOn() {
+    QTemporaryDir dataHome;
+    // A file where the applications folder should be: the entry cannot be created.
+    QFile blocker(dataHome.filePath(QStringLiteral("applications")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const FileTypeRegistrationResult result = RegisterFileType(dataHome.path(), QStringLiteral("/usr/bin/kaldo"), false);
+    QCOMPARE(result.errors,
+             QStringList{QStringLiteral("Failed to create key ") + dataHome.filePath(QStringLiteral("applications/kaldo.desktop"))});
+    QVERIFY(QFile::exists(dataHome.filePath(QStringLiteral("mime/packages/kaldo.xml"))));  // the rest is done
+  }
+
+  void registrationIsOffForTests() {
+    qputenv("KALDO_NO_REGISTER", "1");
+    QVERIFY(!FileTypeRegistrationWanted());
+    qputenv("KALDO_NO_REGISTER", "0");
+    QVERIFY(FileTypeRegistrationWanted());
+    qputenv("KALDO_NO_REGISTER", "1");
+  }
+
+  void maximisedBandLiesBetweenMainWindowAndTaskBar_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("band");
+    QTest::newRow("task bar at the bottom") << QRect(2, 4, 1000, 125) << QRect(0, 0, 1600, 1000)
+                                            << QRect(0, 0, 1600, 960) << QRect(0, 129, 1600, 831);
+    QTest::newRow("no task bar") << QRect(0, 0, 1600, 100) << QRect(0, 0, 1600, 1000) << QRect(0, 0, 1600, 1000)
+                                 << QRect(0, 100, 1600, 900);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 120) << QRect(1920, 0, 1280, 1024)
+                                   << QRect(1920, 0, 1280, 1000) << QRect(1920, 120, 1280, 880);
+    QTest::newRow("main window below the task bar top") << QRect(0, 900, 800, 200) << QRect(0, 0, 1600, 1000)
+                                                        << QRect(0, 0, 1600, 960) << QRect(0, 1100, 1600, 0);
+  }
+  void maximisedBandLiesBetweenMainWindowAndTaskBar() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QRect, band);
+    QCOMPARE(MaximisedBand(main, screen, available), band);
+  }
+
+  void constrainedWindowIsNoWiderThanTheScreen() {
+    QWidget window;
+    new TMinMax(&window);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.maximumWidth(), window.screen()->geometry().width());
+  }
+};
+
+QTEST_MAIN(TestShellPlatform)
+#include "tst_shell_platform.moc"

@@ -1,0 +1,118 @@
+// One running program per user and data folder: a second start brings the first to the front
+// and ends at once with status 0, opening and writing nothing.
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/AppInfo.h"
+#include "platform/SingleInstance.h"
+
+using namespace kaldo;
+
+namespace {
+
+QProcessEnvironment ProgramEnvironment(const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KALDO_HOME"), home);
+  env.insert(QStringLiteral("KALDO_NO_REGISTER"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return env;
+}
+
+// True once something listens under that name.
+bool Listening(const QString& name) {
+  QLocalSocket probe;
+  probe.connectToServer(name);
+  const bool up = probe.waitForConnected(200);
+  probe.abort();
+  return up;
+}
+
+}  // namespace
+
+class TestSingleInstance : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void namesDependOnUserAndDataFolder() {
+    const QString a = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/a"));
+    QCOMPARE(SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/a")), a);
+    QVERIFY(SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/b")) != a);
+    QVERIFY(!a.contains(QLatin1Char('/')));
+  }
+
+  void secondObjectAsksTheFirstToComeForward() {
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/in-process-test"));
+    SingleInstance first(name);
+    QVERIFY(first.BecomeFirstOrActivateOther());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    // The second one blocks while it connects, so it runs on its own thread.
+    bool secondIsFirst = true;
+    std::thread second([&] {
+      SingleInstance other(name);
+      secondIsFirst = other.BecomeFirstOrActivateOther();
+    });
+    QTRY_COMPARE(asked.count(), 1);
+    second.join();
+    QVERIFY(!secondIsFirst);
+  }
+
+  void staleSocketOfACrashedInstanceIsTakenOver() {
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/stale-test"));
+    // A socket file that nobody listens on, as a crashed instance leaves it.
+    QString path;
+    {
+      QLocalServer probe;
+      QVERIFY(probe.listen(name));
+      path = probe.fullServerName();
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path) - 1);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!Listening(name));
+    SingleInstance first(name);
+    QVERIFY(first.BecomeFirstOrActivateOther());
+    QVERIFY(Listening(name));
+  }
+
+  void secondProgramEndsAtOnceWithStatusZero() {
+    QTemporaryDir home;
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, home.path());
+    QProcess first;
+    first.setProcessEnvironment(ProgramEnvironment(home.path()));
+    first.start(QStringLiteral(KALDO_PROGRAM), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Listening(name), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(ProgramEnvironment(home.path()));
+    second.start(QStringLiteral(KALDO_PROGRAM), {home.filePath(QStringLiteral("missing.ALF"))});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(first.state() == QProcess::Running);
+    // Nothing was written: the settings file appears only when the first one closes.
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("tevan.ini"))));
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+      first.kill();
+      first.waitForFinished();
+    }
+  }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
