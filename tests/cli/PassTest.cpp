@@ -1,0 +1,148 @@
+// kaldo-cli pass, run as a program: bytes in on standard input, bytes out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class PassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("kaldo-pass-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+    ::setenv("KALDO_HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::string Quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+  ToolRun Pass(const std::vector<std::string>& words, const std::string& input) {
+    const std::string in = Write("stdin.txt", input);
+    std::string command = Quote(KALDO_CLI);
+    for (const auto& word : words) command += " " + Quote(word);
+    command += " < " + Quote(in) + " > " + Quote((folder_ / "out").string()) + " 2> " +
+               Quote((folder_ / "err").string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(folder_ / "out"), Read(folder_ / "err")};
+  }
+
+  fs::path folder_;
+};
+
+struct ContractCase {
+  const char* title;
+  std::vector<std::string> words;
+  std::string input;
+  std::string output;
+};
+void PrintTo(const ContractCase& c, std::ostream* os) { *os << c.title; }
+
+class PassContractTest : public PassTest, public testing::WithParamInterface<ContractCase> {};
+
+TEST_P(PassContractTest, WritesTheResultLines) {
+  const ToolRun run = Pass(GetParam().words, GetParam().input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, GetParam().output);
+}
+
+// "\xc4\xe0" is "Да" in Windows-1251.
+INSTANTIATE_TEST_SUITE_P(
+    Contract, PassContractTest,
+    testing::Values(
+        ContractCase{"empty input", {"pass", "normalise"}, "", ""},
+        ContractCase{"final line break", {"pass", "normalise"}, "a\n", "a\n"},
+        ContractCase{"CR only, tabs and Cyrillic bytes", {"pass", "normalise"},
+                     "\xc4\xe0\t// c\r\t\rx", "\xc4\xe0\t\n\t\nx\n"},
+        ContractCase{"CR LF", {"pass", "split"}, "a := 1\r\n+2;\r\n{\r\n", "a := 1+2;\n  {\n"},
+        ContractCase{"extract", {"pass", "extract", "main"},
+                     "implementation\nProcedure Main();\n{\nx;\n};\n", "Procedure Main();\n{\nx;\n};\n"},
+        ContractCase{"contains-word", {"pass", "contains-word", "x"}, "xx := x\na := x\n\n", "0\n1\n0\n"},
+        ContractCase{"replace-word", {"pass", "replace-word", "a", "5"}, "a := a + 1\nb\n", "5 := a + 1\nb\n"},
+        ContractCase{"replace-word with a dash", {"pass", "replace-word", "-x", "-y"}, "a -x\n", "a -y\n"},
+        ContractCase{"declarations", {"pass", "declarations", "procedure"},
+                     "interface\nProcedure A(x:t);\nProcedure B;\nimplementation\n",
+                     "Procedure A(x:t)\nProcedure B\n"},
+        ContractCase{"procedure-table", {"pass", "procedure-table"},
+                     "interface\nProcedure MyProcedure(a: t; b: t);\n", "my\ta:t;b:t\n"},
+        ContractCase{"functions", {"pass", "functions"}, "x := 2*3;\r\ny := 1/3+1/3+1/3;\n",
+                     "x := 6;\ny := 1;\n"},
+        ContractCase{"functions with a fixed clock", {"--clock", "1000", "pass", "functions"},
+                     "if rnd(3) > 1 then\n", "if 1 > 1 then\n"},
+        ContractCase{"expression", {"pass", "expression"}, "8/2*2\n2*(3+4)\n5/0\n-5\n",
+                     " 2.0000000000\n  14.0000000000\n!error\n -5\n"},
+        ContractCase{"expression with the clock read once per call", {"--clock", "1000", "pass", "expression"},
+                     "rnd(3)\nrnd(1000)\n", "  1.0000000000\n  411.0000000000\n"},
+        ContractCase{"condition", {"pass", "condition"}, "5 <> 5\n4 <> 5\n5\n\n", "11\n01\n\n\n"},
+        ContractCase{"ifs", {"pass", "ifs"}, "if 3 > 2 then\na;\nelse\nb;\n};\n", " \na;\nelse\n \n \n"},
+        ContractCase{"int-arg", {"pass", "int-arg", "Install_Znak"}, "Install_Znak := 3.7;\n", "37\n"},
+        ContractCase{"int-arg absent", {"pass", "int-arg", "Install_Znak"}, "", "-1\n"},
+        ContractCase{"string-arg", {"pass", "string-arg", "Install_Size"}, "Install_Size := 12;\n", " 12\n"},
+        ContractCase{"string-arg absent", {"pass", "string-arg", "Install_Size"}, "x;\n", "-\n"},
+        ContractCase{"argument-text", {"pass", "argument-text"}, "Count(5, 7);\nShowMessage(\xc4\xe0);\r\n",
+                     "5, 7\n\xc4\xe0\n"}));
+
+TEST_F(PassTest, InlineReadsTheUnitFile) {
+  const std::string unit = Write("unit.ald",
+                                 "interface\r\nProcedure Count(v:integer);\r\nimplementation\r\n"
+                                 "Procedure Count(v:integer);\r\n{\r\nInstall_Znak := v; // c\r\n};");
+  const ToolRun run = Pass({"pass", "inline", unit}, "a;\nCount(5);\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "a;\n{\nInstall_Znak := 5; \n};\n");
+  const ToolRun missing = Pass({"pass", "inline", (folder_ / "absent.ald").string()}, "a;\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("absent.ald"), std::string::npos);
+}
+
+TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
+  for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n"}) {
+    const ToolRun run = Pass({"pass", "functions"}, input);
+    EXPECT_EQ(run.status, 3) << input;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Ошибка в выражении"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(PassTest, BadArgumentsAreRefused) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"pass"}, {"pass", "nonsense"}, {"pass", "extract"}, {"pass", "normalise", "extra"},
+           {"--clock", "abc", "pass", "normalise"}}) {
+    const ToolRun run = Pass(words, "a\n");
+    EXPECT_EQ(run.status, 2) << words.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+}  // namespace
