@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/AppWindows.h"
 #include "app/RunLengthDialog.h"
@@ -38,6 +40,15 @@ constexpr QPoint kCounterTextPlace{1, 1};
 constexpr int kDefaultAnimeFontSize = 8;
 constexpr int kLargestAnimeFontSize = 200;   // a damaged settings value must not make a huge banner
 constexpr int kLargestCachedTokenSide = 256;  // larger tokens are drawn without a cached picture
+constexpr int kSyncIntervalMs = 16;            // one reading of the token layer per frame
+constexpr int kMovesForFullRepaint = 256;      // beyond this, one repaint of the view is cheaper
+// How long the GUI thread keeps serving the run's calls before it goes back to its events (keys
+// and painting wait at most this long), and how long it waits for the next call meanwhile.
+constexpr auto kServeBudget = std::chrono::milliseconds(3);
+constexpr auto kNextCallWait = std::chrono::microseconds(200);
+constexpr auto kCallerSpin = std::chrono::microseconds(100);
+
+const QEvent::Type kRunCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -66,6 +77,9 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  syncTimer_.setSingleShot(true);
+  syncTimer_.setInterval(kSyncIntervalMs);
+  connect(&syncTimer_, &QTimer::timeout, this, &TRunForm::SyncTokens);
   SetBackgroundColour(Settings.ColorRunForm_Default);
   resizeEvent(nullptr);
 }
@@ -99,6 +113,7 @@ void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
   errorText_.clear();
   drawn_.clear();
   drawnVisible_ = 0;
+  stackAt_.clear();
   run_ = std::make_unique<TRunHeard>(net, unit, *this, std::move(request));
   tokenStyle_ = run_->Tokens().Style();
   PrepareTokenPicture();
@@ -118,13 +133,62 @@ void TRunForm::ShowModal() {
   modalLoop_ = nullptr;
 }
 
-template <typename Work>
-void TRunForm::InGuiThread(Work&& work) {
+void TRunForm::InGuiThread(const std::function<void()>& work) {
   if (QThread::currentThread() == thread()) {
     work();
-  } else {
-    QMetaObject::invokeMethod(this, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    return;
   }
+  callDone_.store(false);
+  callWork_.store(&work);
+  if (!guiServing_.load() && !callEventPosted_.exchange(true))
+    QCoreApplication::postEvent(this, new QEvent(kRunCallEvent));
+  // Most calls take microseconds: spin a little before sleeping on the signal.
+  const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
+  while (!callDone_.load()) {
+    if (std::chrono::steady_clock::now() >= spinEnd) {
+      std::unique_lock lock(callMutex_);
+      callSignal_.wait(lock, [this] { return callDone_.load(); });
+      break;
+    }
+    std::this_thread::yield();
+  }
+}
+
+bool TRunForm::event(QEvent* event) {
+  if (event->type() == kRunCallEvent) {
+    callEventPosted_.store(false);
+    ServeRunCalls();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void TRunForm::ServeRunCalls() {
+  // Inside a call's own event loop (a message box) the outer loop below serves the next call.
+  if (guiServing_.exchange(true)) return;
+  const auto deadline = std::chrono::steady_clock::now() + kServeBudget;
+  for (;;) {
+    if (const std::function<void()>* work = callWork_.exchange(nullptr)) {
+      (*work)();
+      {
+        std::lock_guard lock(callMutex_);
+        callDone_.store(true);
+      }
+      callSignal_.notify_all();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    // Wait a moment for the next call, without sleeping.
+    const auto waitEnd = std::min(deadline, now + kNextCallWait);
+    while (callWork_.load() == nullptr && std::chrono::steady_clock::now() < waitEnd)
+      std::this_thread::yield();
+    if (callWork_.load() == nullptr) break;
+  }
+  guiServing_.store(false);
+  // A call stored while this loop was ending saw it still serving and posted nothing.
+  if (callWork_.load() != nullptr && !callEventPosted_.exchange(true))
+    QCoreApplication::postEvent(this, new QEvent(kRunCallEvent));
 }
 
 void TRunForm::ShowWarning(const std::string& text) {
@@ -146,11 +210,11 @@ void TRunForm::ShowBox(const QString& text, bool warning) {
 void TRunForm::CreateQueueCounter(const std::string& elementName, TPoint place, int value) {
   InGuiThread([&] {
     QueueCounter& counter = counters_[elementName];
-    if (!counter.picture.isNull()) UpdateContent(QRect(counter.place, counter.picture.size()));
+    UpdateContent(QRect(counter.place, QSize(kCounterSide, kCounterSide)));
     counter.place = QPoint(place.x, place.y);
     counter.value = value;
-    counter.picture = DrawCounter(value);
-    UpdateContent(QRect(counter.place, counter.picture.size()));
+    counter.picture = QPixmap();
+    UpdateContent(QRect(counter.place, QSize(kCounterSide, kCounterSide)));
   });
 }
 
@@ -158,9 +222,10 @@ void TRunForm::ShowQueueCount(const std::string& elementName, int value) {
   InGuiThread([&] {
     auto it = counters_.find(elementName);
     if (it == counters_.end()) return;
+    if (it->second.value == value && !it->second.picture.isNull()) return;
     it->second.value = value;
-    it->second.picture = DrawCounter(value);
-    UpdateContent(QRect(it->second.place, it->second.picture.size()));
+    it->second.picture = QPixmap();
+    UpdateContent(QRect(it->second.place, QSize(kCounterSide, kCounterSide)));
   });
 }
 
@@ -176,8 +241,10 @@ void TRunForm::ShowProgress(const std::string& firstLine, const std::string& sec
 void TRunForm::TokensChanged() {
   // The tokens are data the view reads itself: one pending repaint is enough however many
   // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
-  if (!syncPending_.exchange(true))
-    QMetaObject::invokeMethod(this, &TRunForm::SyncTokens, Qt::QueuedConnection);
+  if (!syncPending_.exchange(true)) {
+    QMetaObject::invokeMethod(this, [this] { if (!syncTimer_.isActive()) syncTimer_.start(); },
+                              Qt::QueuedConnection);
+  }
 }
 
 void TRunForm::Paused(int takt) { pausedBefore_.store(takt); }
@@ -207,31 +274,45 @@ void TRunForm::AfterRunFinished() {
 
 void TRunForm::SyncTokens() {
   syncPending_.store(false);
+  syncTimer_.stop();
   if (!run_) return;
   TokenLayer& layer = run_->Tokens();
   const std::vector<int> changes = layer.TakeChanges();
   if (changes.empty()) return;
   const int side = std::max(tokenStyle_.size, 1);
-  auto lock = layer.LockForReading();
-  if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
-    drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
-  // A whole takt of a large run changes most tokens: one repaint of the view is cheaper then.
-  const bool repaintAll = changes.size() > 512;
-  for (int number : changes) {
-    const TFishkaImage* token = layer.Token(number);
-    if (token == nullptr) continue;
-    DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
-    const QRect rect(token->Left, token->Top, side, side);
-    if (drawn.visible == token->Visible && drawn.rect == rect) continue;
-    if (!repaintAll) {
-      if (drawn.visible) UpdateContent(drawn.rect);
-      if (token->Visible) UpdateContent(rect);
+  std::vector<QRect> dirty;
+  bool repaintAll = false;
+  {
+    auto lock = layer.LockForReading();
+    if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
+      drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
+    for (int number : changes) {
+      const TFishkaImage* token = layer.Token(number);
+      if (token == nullptr) continue;
+      DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
+      const QRect rect(token->Left, token->Top, side, side);
+      // Most changes are waiting counters: nothing to redraw for them.
+      if (drawn.visible == token->Visible && drawn.rect == rect) continue;
+      if (drawn.visible) {
+        auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
+        if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
+      }
+      if (token->Visible) ++stackAt_[{rect.left(), rect.top()}];
+      if (!repaintAll) {
+        if (drawn.visible) dirty.push_back(drawn.rect);
+        if (token->Visible) dirty.push_back(rect);
+        repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
+      }
+      drawnVisible_ += int(token->Visible) - int(drawn.visible);
+      drawn.rect = rect;
+      drawn.visible = token->Visible;
     }
-    drawnVisible_ += int(token->Visible) - int(drawn.visible);
-    drawn.rect = rect;
-    drawn.visible = token->Visible;
   }
-  if (repaintAll) viewport()->update();
+  if (repaintAll) {
+    viewport()->update();
+  } else {
+    for (const QRect& rect : dirty) UpdateContent(rect);
+  }
 }
 
 std::optional<QRect> TRunForm::TokenRect(int number) const {
@@ -393,29 +474,39 @@ void TRunForm::paintEvent(QPaintEvent* event) {
   const QRect content = dirty.translated(origin);
 
   if (!banner_.isNull() && content.intersects(BannerRect())) painter.drawPixmap(kBannerPlace, banner_);
-  for (const auto& [name, counter] : counters_) {
-    if (content.intersects(QRect(counter.place, counter.picture.size())))
-      painter.drawPixmap(counter.place, counter.picture);
+  for (auto& [name, counter] : counters_) {
+    if (!content.intersects(QRect(counter.place, QSize(kCounterSide, kCounterSide)))) continue;
+    if (counter.picture.isNull()) counter.picture = DrawCounter(counter.value);
+    painter.drawPixmap(counter.place, counter.picture);
   }
 
-  const bool showNumber = tokenStyle_.showNumber;
   QtSurface surface(painter);
-  if (showNumber) painter.setFont(QApplication::font());
-  for (std::size_t i = 0; i < drawn_.size(); ++i) {
-    const DrawnToken& token = drawn_[i];
-    if (!token.visible || !content.intersects(token.rect)) continue;
+  auto drawCircle = [&](const QRect& rect) {
     if (!tokenPicture_.isNull()) {
-      painter.drawPixmap(token.rect.topLeft(), tokenPicture_);
+      painter.drawPixmap(rect.topLeft(), tokenPicture_);
     } else {
       surface.SetBrush(tokenStyle_.brush);
       surface.SetPen(tokenStyle_.linia, 1);
-      surface.Ellipse(token.rect.left() + 1, token.rect.top() + 1, token.rect.right() + 1,
-                      token.rect.bottom() + 1);
+      surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
     }
-    if (showNumber) {
+  };
+  if (tokenStyle_.showNumber) {
+    // Numbers may reach past their circle, so every token is drawn, in creation order.
+    painter.setFont(QApplication::font());
+    const QFontMetrics metrics(painter.font());
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+      const DrawnToken& token = drawn_[i];
+      if (!token.visible || !content.intersects(token.rect)) continue;
+      drawCircle(token.rect);
       painter.setPen(Qt::black);
-      const QFontMetrics metrics(painter.font());
       painter.drawText(token.rect.topLeft() + QPoint(0, metrics.ascent()), QString::number(i + 1));
+    }
+  } else {
+    // Plain circles of one size and colour: a stack of them looks like a single one.
+    const int side = std::max(tokenStyle_.size, 1);
+    for (const auto& [corner, count] : stackAt_) {
+      const QRect rect(corner.first, corner.second, side, side);
+      if (content.intersects(rect)) drawCircle(rect);
     }
   }
 
@@ -533,6 +624,7 @@ void TRunForm::FormClose() {
   }
   drawn_.clear();
   drawnVisible_ = 0;
+  stackAt_.clear();
   DestroyQueueCounters();
   ClearPicture();
   errorText_.clear();

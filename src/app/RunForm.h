@@ -11,9 +11,13 @@
 #include <QPicture>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,16 +109,20 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   struct QueueCounter {
     QPoint place;
     int value = 0;
-    QPixmap picture;
+    QPixmap picture;  // drawn when painted after a change of the value
   };
   struct DrawnToken {
     QRect rect;
     bool visible = false;
   };
 
-  // Carries `work` out in the GUI thread and returns when it is done.
-  template <typename Work>
-  void InGuiThread(Work&& work);
+  // Carries `work` out in the GUI thread and returns when it is done (the run's synchronous
+  // calls). Once woken, the GUI thread serves the calls that follow each other closely for a
+  // moment before it goes back to its event loop, so that a run making many calls a takt does
+  // not pay two thread wake-ups for each.
+  void InGuiThread(const std::function<void()>& work);
+  void ServeRunCalls();
+  bool event(QEvent* event) override;
 
   void FormKeyDown(RunViewKey key);
   void FormMouseWheel(int delta, bool ctrlHeld);
@@ -154,9 +162,19 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   std::map<std::string, QueueCounter> counters_;
   std::vector<DrawnToken> drawn_;  // index = token number - 1
   int drawnVisible_ = 0;
+  // Visible tokens per top-left corner: tokens stacked on one place look like the top one.
+  std::map<std::pair<int, int>, int> stackAt_;
+  QTimer syncTimer_;  // reads the token layer at most once a frame
   QPixmap tokenPicture_;
   std::atomic<bool> syncPending_{false};
   std::atomic<int> pausedBefore_{0};
+  // The run's call waiting to be carried out; both threads spin briefly before they sleep.
+  std::atomic<const std::function<void()>*> callWork_{nullptr};
+  std::atomic<bool> callDone_{false};
+  std::atomic<bool> guiServing_{false};
+  std::atomic<bool> callEventPosted_{false};
+  std::mutex callMutex_;  // only for the sleeping side of callSignal_
+  std::condition_variable callSignal_;
   bool detached_ = false;  // the view is being destroyed: calls of the run only let it go on
 };
 

@@ -332,7 +332,9 @@ class RunFormTest : public QObject {
       QTRY_COMPARE(form.PausedBeforeTakt(), takt + 1);
       QTest::qWait(20);
       QCOMPARE(form.QueueCounterValue(QStringLiteral("OVAL1")).value_or(-1), queue->Tag);
-      // Every drawn token stands where the token layer put it.
+      // The view reads the token layer once a frame; then every drawn token stands where the
+      // token layer put it.
+      QTest::qWait(50);
       auto lock = form.Run()->Tokens().LockForReading();
       const TokenLayer& layer = form.Run()->Tokens();
       QCOMPARE(form.DrawnTokenCount(), layer.VisibleCount());
