@@ -225,8 +225,14 @@ void TGlavNa1::CreatePalette(QToolBar* bar) {
     button->setObjectName(word);
     button->setCheckable(true);
     button->setToolTip(QString::fromUtf8(b.hint));
-    const QString picture = QStringLiteral(":/elements/%1.xpm").arg(word);
-    if (QFile::exists(picture)) button->setIcon(QIcon(picture));
+    // The element's own picture; the arc tool shows its pointer shape.
+    for (const QString& picture : {QStringLiteral(":/elements/%1.xpm").arg(word), QStringLiteral(":/cursors/ARC.xpm")}) {
+      if (word != QStringLiteral("ARROW") && picture.startsWith(QStringLiteral(":/cursors"))) continue;
+      if (QFile::exists(picture)) {
+        button->setIcon(QIcon(picture));
+        break;
+      }
+    }
     Palette->addAction(button);
   }
   Palette->actions().first()->setChecked(true);
