@@ -228,9 +228,12 @@ std::string IniFile::SaveBytes() const {
   std::string bytes;
   bool first = true;
   for (const auto& section : impl_->sections) {
+    // Only entries before the first section go without a header; a "[]" section met later
+    // keeps its header, or its keys would join the section before it when read back.
+    const bool headerless = first && section.name.empty() && !section.entries.empty();
     if (!first) bytes += kLineEnd;
     first = false;
-    if (!section.name.empty()) {
+    if (!headerless) {
       bytes += '[';
       bytes += section.name;
       bytes += ']';
