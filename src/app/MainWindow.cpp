@@ -245,6 +245,7 @@ void TGlavNa1::CreateFileDialogs() {
     (*dialog)->setNameFilter(kFileFilter);
     (*dialog)->setOption(QFileDialog::DontUseNativeDialog);
     (*dialog)->setOption(QFileDialog::DontConfirmOverwrite);
+    (*dialog)->setOption(QFileDialog::HideNameFilterDetails);  // the filter reads "*.ALF"
     (*dialog)->setFileMode(QFileDialog::AnyFile);  // a chosen file need not exist
   }
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));

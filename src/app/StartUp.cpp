@@ -45,9 +45,8 @@ void CreateProgramWindows(const QString& commandLineModel) {
   w.RabForm = new TRabForm();
   w.Redactor = new TRedactor();
   w.AboutBox = new TAboutBox(w.GlavNa1);
-  w.Inspector = new TInspector();
-  // Part of creating the inspector: the working area and the editor above receive the model.
-  if (!commandLineModel.isEmpty()) w.GlavNa1->OpenFileName(commandLineModel, false);
+  // Creating the inspector opens the model named on the command line into the two above.
+  w.Inspector = new TInspector(nullptr, commandLineModel);
   w.RunForm = new TRunForm();
   w.OKBottomDlg = new TOKBottomDlg(w.GlavNa1);
   w.SetupForm = new TSetupForm(w.GlavNa1);
