@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@ const QString kCaption = QStringLiteral("Текстовый редактор");
 const QPoint kBuiltInPosition(165, 165);
 const QSize kBuiltInClientSize(770, 453);
 constexpr int kBuiltInFontSize = 8;
+constexpr int kRefreshDelayMs = 200;
 constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
 constexpr Colour kBuiltInFontColour = kSystemColourBase + 8;  // clWindowText
 // The event of the inspector's Events grid while an element is shown.
@@ -124,10 +126,17 @@ TRedactor::TRedactor(QWidget* parent)
   RichEdit1->setFont(font);
   ApplyColours();
 
+  // The copy is rebuilt when it is next read in this thread, or once typing pauses, not on every
+  // key.
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setInterval(kRefreshDelayMs);
+  connect(refreshTimer_, &QTimer::timeout, this, [this] {
+    if (linesStale_) RefreshLines();
+  });
   connect(RichEdit1->document(), &QTextDocument::contentsChanged, this, [this] {
-    UnitText fresh = ReadLinesFromText();
-    std::lock_guard lock(linesMutex_);
-    lines_ = std::move(fresh);
+    linesStale_ = true;
+    refreshTimer_->start();
   });
   SetLines(UnitTemplate());
   RichEdit1->document()->clearUndoRedoStacks();
@@ -150,8 +159,18 @@ UnitText TRedactor::ReadLinesFromText() const {
 }
 
 UnitText TRedactor::CurrentLines() const {
+  // Only the GUI thread touches the text control. Other threads (a run) get the copy, which
+  // StartRun brings up to date; while a run lasts its view is modal and the text cannot change.
+  if (QThread::currentThread() == thread() && linesStale_) RefreshLines();
   std::lock_guard lock(linesMutex_);
   return lines_;
+}
+
+void TRedactor::RefreshLines() const {
+  UnitText fresh = ReadLinesFromText();
+  std::lock_guard lock(linesMutex_);
+  lines_ = std::move(fresh);
+  linesStale_ = false;
 }
 
 void TRedactor::SetLines(const UnitText& lines) {
@@ -211,6 +230,7 @@ std::vector<std::string> TRedactor::DeclarationsFor(const std::string& text) con
 }
 
 void TRedactor::StartRun() {
+  RefreshLines();
   if (TRunForm* view = Windows().RunForm) view->StartRun(*this);
 }
 

@@ -3,6 +3,7 @@
 // editing it generates procedure skeletons (for an element's event, and for the declaration under
 // the caret with Ctrl+Shift+C), passes F9 to the Run command and starts the simulation thread.
 #include <QWidget>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "script/UnitText.h"
 
 class QPlainTextEdit;
+class QTimer;
 
 namespace kaldo {
 
@@ -58,6 +60,7 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
 
  private:
   UnitText ReadLinesFromText() const;
+  void RefreshLines() const;
   void ReplaceLines(const UnitText& lines);
   void ApplyColours();
   bool HandleKey(QKeyEvent* event);
@@ -65,9 +68,12 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   Colour background_;
   Colour fontColour_;
   TMinMax* minMax_ = nullptr;
-  // The run thread reads this copy, refreshed by the GUI thread whenever the text changes.
+  // The lines as Windows-1251 text, for readers on any thread; rebuilt by the GUI thread after
+  // the text changed.
   mutable std::mutex linesMutex_;
-  UnitText lines_;
+  mutable UnitText lines_;
+  mutable std::atomic<bool> linesStale_{true};
+  QTimer* refreshTimer_ = nullptr;
 };
 
 }  // namespace kaldo

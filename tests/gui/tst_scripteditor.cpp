@@ -209,10 +209,18 @@ class TestScriptEditor : public QObject {
 
   void readsFromOtherThreadsGiveTheCurrentLines() {
     Editor()->SetLines({"one", "two"});
-    UnitText seen;
-    std::thread reader([&] { seen = Editor()->CurrentLines(); });
-    reader.join();
-    QCOMPARE(seen, (UnitText{"one", "two"}));
+    auto readElsewhere = [] {
+      UnitText seen;
+      std::thread reader([&] { seen = Editor()->CurrentLines(); });
+      reader.join();
+      return seen;
+    };
+    // Soon after an edit, without any read in the GUI thread.
+    QTRY_COMPARE(readElsewhere(), (UnitText{"one", "two"}));
+    // At once after a read in the GUI thread.
+    Editor()->SetLines({"three"});
+    QCOMPARE(Editor()->CurrentLines(), UnitText{"three"});
+    QCOMPARE(readElsewhere(), UnitText{"three"});
   }
 };
 
