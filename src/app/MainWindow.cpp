@@ -57,7 +57,7 @@ const QSize kMenuButtonSize(50, 21);
 const QString kNewWorkAreaCaption = QStringLiteral("Графический редактор");
 const QString kEditorCaption = QStringLiteral("Текстовый редактор");
 const QString kMissingUnitText = QStringLiteral("Не найден файл: %1\n\rзаменяется стандартным решением");
-const QString kUnitTextUnreadable = QStringLiteral("Не удалось прочитать файл: %1");
+const QString kFileUnreadable = QStringLiteral("Не удалось прочитать файл: %1");
 const QString kErrorCaption = QStringLiteral("Ошибка");
 
 std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -85,6 +85,25 @@ std::string WriteUnitTextAtomically(const std::string& path, const UnitText& lin
     return Utf8ToCp1251("Не удалось записать файл: ") + path;
   }
   return {};
+}
+
+// The readers report failures as results; a failure they raise instead (a folder where a file
+// should be, an input error) becomes an empty result, so that a bad file never ends the program.
+std::optional<LoadResult> LoadModelGuarded(const std::string& path, Net& net, Progress& progress) {
+  try {
+    return LoadModelFile(path, net, progress);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<UnitText> ReadUnitTextGuarded(const std::string& path, std::string& error) {
+  try {
+    return ReadUnitText(path, &error);
+  } catch (const std::exception&) {
+    error.clear();
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -438,26 +457,27 @@ bool TGlavNa1::OpenFileName(const QString& givenPath, bool withNew) {
   const std::string fsPath = ToFileSystem(path);
 
   auto net = std::make_unique<Net>();
-  const LoadResult loaded = LoadModelFile(fsPath, *net, *progress_);
-  if (!loaded.Ok()) {
+  const std::optional<LoadResult> loaded = LoadModelGuarded(fsPath, *net, *progress_);
+  if (!loaded || !loaded->Ok()) {
     progress_->SetPosition(0);
-    ShowError(this, QString::fromStdString(Cp1251ToUtf8(loaded.error)));
+    ShowError(this, loaded ? QString::fromStdString(Cp1251ToUtf8(loaded->error)) : kFileUnreadable.arg(path));
     return false;
   }
-  Windows().RabForm->AdoptModel(std::move(net), loaded.scroll);
+  Windows().RabForm->AdoptModel(std::move(net), loaded->scroll);
 
   const QString baseName = FromFileSystem(BaseName(fsPath));
   Windows().RabForm->setWindowTitle(baseName);
   modelDir_ = FromFileSystem(FolderPart(fsPath));
 
   const std::string unitPath = UnitTextPathForOpen(fsPath);
-  if (std::filesystem::exists(unitPath)) {
+  std::error_code ignored;
+  if (std::filesystem::exists(unitPath, ignored)) {
     std::string error;
-    if (std::optional<UnitText> lines = ReadUnitText(unitPath, &error)) {
+    if (std::optional<UnitText> lines = ReadUnitTextGuarded(unitPath, error)) {
       Windows().Redactor->SetLines(*lines);
       Windows().Redactor->setWindowTitle(baseName + QStringLiteral(".ald"));
     } else {
-      ShowError(this, error.empty() ? kUnitTextUnreadable.arg(FromFileSystem(unitPath))
+      ShowError(this, error.empty() ? kFileUnreadable.arg(FromFileSystem(unitPath))
                                     : QString::fromStdString(Cp1251ToUtf8(error)));
     }
   } else {

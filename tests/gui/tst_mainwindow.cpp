@@ -74,6 +74,7 @@ class TestMainWindow : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     qputenv("KALDO_HOME", home_.path().toUtf8());
+    qputenv("KALDO_NO_REGISTER", "1");  // never touch the user's desktop files
   }
 
   void init() { CreateProgramWindows(QString()); }
@@ -193,6 +194,12 @@ class TestMainWindow : public QObject {
       for (QAction* other : buttons) pressed += other->isChecked() ? 1 : 0;
       QCOMPARE(pressed, 1);
     }
+    // Every tool but the selection tool sets its pointer for the whole program.
+    Main()->SetCurrentTool(QStringLiteral("CIRCLE"));
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    Main()->PressArrowStop();
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
     // The selection tool also drops the arc being drawn.
     Main()->SetCurrentTool(QStringLiteral("ARROW"));
     Windows().RabForm->Model().PendingArc = {"CIRCLE1", ""};
@@ -303,10 +310,29 @@ class TestMainWindow : public QObject {
     QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("lone"));
   }
 
-  void damagedModelFileIsReportedAndNothingChanges() {
+  void unreadableUnitTextIsReportedAndTheTemplateKept() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("odd.ALF")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("odd.ald/inside")));  // exists, but is no file
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("odd.ALF")), true));
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY(catcher.texts.first().contains(QStringLiteral("odd.ald")));
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+  }
+
+  void badModelFileIsReportedAndNothingChanges_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("binary bytes") << QStringLiteral("binary");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("missing") << QStringLiteral("missing");
+  }
+  void badModelFileIsReportedAndNothingChanges() {
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.ALF"));
-    WriteText(path, QByteArray("\x00\x01\x02 binary", 10));
+    if (kind == QStringLiteral("binary")) WriteText(path, QByteArray("\x00\x01\x02 binary", 10));
+    if (kind == QStringLiteral("folder")) QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bad.ALF/inside")));
     const QString folder = Main()->ModelDir();
     ModalCatcher catcher;
     QVERIFY(!Main()->OpenFileName(path, false));
@@ -314,6 +340,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(Main()->ModelDir(), folder);
     QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Рабочая область"));
     QVERIFY(Windows().RabForm->Model().NetList().empty());
+    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+    QVERIFY(Main()->RunEnabled());
   }
 
   void openMovesTheDialogFolderSaveAsDoesNot() {

@@ -60,6 +60,7 @@ class TestScriptEditor : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     qputenv("KALDO_HOME", home_.path().toUtf8());
+    qputenv("KALDO_NO_REGISTER", "1");  // never touch the user's desktop files
   }
   void init() { CreateProgramWindows(QString()); }
   void cleanup() {

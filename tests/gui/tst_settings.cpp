@@ -85,6 +85,7 @@ class TestSettings : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     qputenv("KALDO_HOME", home_.path().toUtf8());
+    qputenv("KALDO_NO_REGISTER", "1");  // never touch the user's desktop files
   }
   void init() {
     QFile::remove(IniPath());

@@ -52,6 +52,7 @@ class TestShellLayout : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     qputenv("KALDO_HOME", home_.path().toUtf8());
+    qputenv("KALDO_NO_REGISTER", "1");  // never touch the user's desktop files
     CreateProgramWindows(QString());
     Windows().GlavNa1->show();  // reads the settings: the dialog shows the default values
   }
