@@ -295,7 +295,7 @@ std::string SaveModelFile(const Net& net, const std::string& path, ScrollPositio
   const std::string bytes = ModelFileBytes(net, scroll, progress, &valueError);
   progress.SetPosition(0);
   if (!valueError.empty()) {
-    return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + "»: " + valueError;
+    return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + valueError;
   }
   // Everything goes to a temporary file beside the target, renamed over it only when complete,
   // so that a failed save leaves the old model as it was.
@@ -327,7 +327,7 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
   auto fail = [&](const std::string& reason) {
     progress.SetPosition(0);
     result.error = Utf8ToCp1251("Не удалось прочитать модель из файла «") +
-                   PathForMessage(fileName) + "»: " + reason;
+                   PathForMessage(fileName) + Utf8ToCp1251("»: ") + reason;
     return result;
   };
   IniFile file;
