@@ -45,12 +45,18 @@ const std::string& NameOf(const NetObject& object) {
   return std::visit([](auto* o) -> const std::string& { return o->Name; }, object);
 }
 
+std::string CounterFullMessage(std::string_view kindWord) {
+  return Utf8ToCp1251("Новый объект не создан: в модели уже выдано наибольшее число имён вида ") +
+         std::string(kindWord) + " (" + std::to_string(kMaxObjectsPerKind) + ")";
+}
+
 std::string Net::NextName(std::string_view kindWord) {
   for (const auto& kind : kKindCounters) {
     if (kind.word != kindWord) continue;
     int& counter = this->*kind.counter;
-    // A counter at its largest value would wrap into negative or repeated numbers.
-    if (counter == INT_MAX) return "";
+    // A counter at the largest value a model file may hold issues no more names: a file saved
+    // with a larger one could not be opened again.
+    if (counter >= kMaxObjectsPerKind) return "";
     ++counter;
     return std::string(kind.word) + std::to_string(counter);
   }

@@ -122,7 +122,7 @@ class Net {
   const std::vector<NetObject>& NetList() const { return netList_; }
 
   // The next name of that kind word (compared exactly), raising its counter; "" for any other
-  // word, and "" when the counter is at its largest value.
+  // word, and "" when the counter has reached kMaxObjectsPerKind (see CounterFullMessage).
   std::string NextName(std::string_view kindWord);
 
   // Appends a new element; "" creates nothing and returns null. Throws NetError when the name is
@@ -197,6 +197,10 @@ class Net {
   std::unordered_map<const TimageS*, ArcLists> arcsOf_;
   std::unordered_map<const TLinia*, std::size_t> arcOrder_;
 };
+
+// What the user is told when NextName refuses a kind word because its counter is full
+// (Windows-1251).
+std::string CounterFullMessage(std::string_view kindWord);
 
 // Latin-only lower case, the folding every case-insensitive name comparison uses.
 std::string FoldCase(std::string_view text);

@@ -62,7 +62,13 @@ std::string PlaceElement(Net& net, WorkAreaHost& host) {
   const std::string tool = host.CurrentTool();
   if (tool.empty() || tool == kToolArc) return "";
   const std::string name = net.NextName(tool);
-  if (name.empty()) return "";  // the selection tool
+  if (name.empty()) {
+    // The selection tool, or a kind whose counter is full.
+    for (std::string_view kind : {kKvad, kCircle, kOval, kMark, kPerexod}) {
+      if (tool == kind) return CounterFullMessage(kind);
+    }
+    return "";
+  }
   try {
     net.CreateElement(name, net.LastClick.x, net.LastClick.y, true, false);
   } catch (const NetError& error) {
@@ -127,6 +133,7 @@ std::string ArcToolClick(Net& net, WorkAreaHost& host, TimageS& element) {
   if (!ArcForbidden(net, pending.tail, pending.head)) {
     host.SetNormalPointer();
     const std::string name = net.NextName(kArrow);
+    if (name.empty()) error = CounterFullMessage(kArrow);
     if (!name.empty()) {
       if (KindOf(pending.tail) == "k") {
         if (const TimageS* resolution = FindElement(net, pending.tail)) element.Name2 = resolution->Name;

@@ -28,8 +28,12 @@ TEST(NetNames, NextNameRaisesOnlyTheMatchingCounter) {
 
 TEST(NetNames, CounterAtLargestValueGivesNoName) {
   Net net;
-  net.KolMark = INT_MAX - 1;
-  EXPECT_EQ(net.NextName("MARK"), "MARK" + std::to_string(INT_MAX));
+  // The largest value is the one a model file may hold, so that a saved model opens again.
+  net.KolMark = kMaxObjectsPerKind - 1;
+  EXPECT_EQ(net.NextName("MARK"), "MARK" + std::to_string(kMaxObjectsPerKind));
+  EXPECT_EQ(net.NextName("MARK"), "");
+  EXPECT_EQ(net.KolMark, kMaxObjectsPerKind);
+  net.KolMark = INT_MAX;
   EXPECT_EQ(net.NextName("MARK"), "");
   EXPECT_EQ(net.KolMark, INT_MAX);
 }
