@@ -26,7 +26,7 @@ struct TSettings {
   int SizeFishka_Default = 0;
   Colour ColorLinia_DefObjectRis = 0;
   int SizeFontAnimeFont = 0;
-  int KolAtribFishki = 0;
+  int KolAtribFishki = 0;  // 0 .. kMaxKolAtribFishki; a run refuses any other value
   // Copies of the script editor's colours (the editor keeps the values), shown by the dialog.
   Colour ColorFonRed_Default = 0;
   Colour ColorFontRed_Default = 0;
@@ -52,6 +52,11 @@ struct TSettings {
 };
 
 extern TSettings Settings;
+
+// The most attributes a token may carry (the settings dialog offers 0 .. this). Every
+// attribute costs each procedure preparation a replacement pass, so a hand-edited settings
+// file may not ask for millions.
+inline constexpr int kMaxKolAtribFishki = 100;
 
 // The three values the script editor window keeps itself.
 class EditorValues {

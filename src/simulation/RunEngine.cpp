@@ -1,5 +1,8 @@
 #include "simulation/RunEngine.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
@@ -40,6 +43,11 @@ const std::vector<std::string>& RunEngine::StatLog() const {
 }
 
 void RunEngine::SetUp() {
+  if (settings_.KolAtribFishki < 0 || settings_.KolAtribFishki > kMaxKolAtribFishki) {
+    throw RunFailure(Utf8ToCp1251("Прогон не начат: количество атрибутов у фишки (KolAtribFishki = ") +
+                     std::to_string(settings_.KolAtribFishki) +
+                     Utf8ToCp1251(") должно быть от 0 до ") + std::to_string(kMaxKolAtribFishki));
+  }
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
   if (settings_.Start_Stat) statLog_.emplace();
@@ -88,7 +96,8 @@ void RunEngine::CreateStartingTokens() {
 void RunEngine::Takt(int takt) {
   takt_ = takt;
   const int n = tokens_.TokenCount();
-  for (int k = 1; k <= n; ++k) {
+  // Numbers 1 .. n in order, skipping removed tokens (a turn may remove a later token).
+  for (int k = tokens_.NextVisibleToken(0); k != 0 && k <= n; k = tokens_.NextVisibleToken(k)) {
     const TFishkaImage* token = tokens_.Token(k);
     if (token == nullptr || !token->Visible) continue;
     TimageS* x = cache_.FindElement(token->NamePosicii);
@@ -115,7 +124,15 @@ void RunEngine::ReleaseRun() {
   generatorBase_.clear();
 }
 
+void RunEngine::RequireTokenRoom() const {
+  if (tokens_.TokenCount() < kMaxTokensPerRun) return;
+  throw RunFailure(Utf8ToCp1251("Прогон остановлен на такте ") + std::to_string(takt_) +
+                   Utf8ToCp1251(": создано наибольшее допустимое число фишек (") +
+                   std::to_string(kMaxTokensPerRun) + ")");
+}
+
 int RunEngine::CreateTokenOn(TimageS& element) {
+  RequireTokenRoom();
   const int number = tokens_.CreateToken(element.Left + element.Width / 2,
                                          element.Top + element.Height / 2, element.Name);
   tokens_.Edit(number)->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, "0");
@@ -129,8 +146,28 @@ void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
 
 // ProcessMarks(t): every marking element, in number order, feeds the element it points at;
 // a mark pointing at a transition is a generator that waits the transition's Parametr.
+const std::vector<int>& RunEngine::MarkNumbers() {
+  if (markNumbers_) return *markNumbers_;
+  markNumbers_.emplace();
+  for (const NetObject& object : net_.NetList()) {
+    TimageS* const* element = std::get_if<TimageS*>(&object);
+    if (element == nullptr || !(*element)->Visible) continue;
+    const std::string& name = (*element)->Name;
+    if (name.size() <= kMark.size() || name.compare(0, kMark.size(), kMark) != 0) continue;
+    const std::string_view digits = std::string_view(name).substr(kMark.size());
+    int number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size()) continue;
+    // Only the exact text "MARK" + i names mark i ("MARK01" does not).
+    if (number < 1 || number > net_.KolMark || std::to_string(number) != digits) continue;
+    markNumbers_->push_back(number);
+  }
+  std::sort(markNumbers_->begin(), markNumbers_->end());
+  return *markNumbers_;
+}
+
 void RunEngine::ProcessMarks(int takt) {
-  for (int i = 1; i <= net_.KolMark; ++i) {
+  for (const int i : MarkNumbers()) {
     const std::string h = cache_.NextElement(std::string(kMark) + std::to_string(i));
     if (h == kNoElement) continue;
     TimageS* e = cache_.FindElement(h);

@@ -28,6 +28,11 @@ class RunFailure : public std::runtime_error {
 
 inline constexpr std::string_view kNotAktualParametr = "Not aktual parametr";
 
+// The most tokens one run may create. Removed tokens stay (hidden) until the run's view
+// closes, some 250 bytes each, so a run that keeps creating tokens ends with a message here
+// instead of exhausting memory.
+inline constexpr int kMaxTokensPerRun = 4'000'000;
+
 class RunEngine {
  public:
   // `control` answers ContinuousRun and takes Stop_ped / Run_ned.
@@ -78,8 +83,11 @@ class RunEngine {
   void ReadGeneratorProcedure(TimageS& element);
   void ShowRunMessage(const std::string& value);
   int CreateTokenOn(TimageS& element);
+  // Throws RunFailure when the run has created kMaxTokensPerRun tokens.
+  void RequireTokenRoom() const;
   void SetAttributes(int tokenNumber, const std::string& value);
   void ResetElementsForRun();
+  const std::vector<int>& MarkNumbers();
   void CreateStartingTokens();
   const UnitText& ProcedureBase(const std::string& header);
   void TokensChanged();
@@ -95,6 +103,9 @@ class RunEngine {
   UnitText unitCopy_;     // after NormaliseLines
   TArrayProcedur procedureTable_;
   std::vector<int> markCounters_;
+  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending:
+  // the only ones ProcessMarks can act on. KolMark may be far above the marks a net holds.
+  std::optional<std::vector<int>> markNumbers_;
   std::optional<std::vector<std::string>> statLog_;
   std::string runMessage_;
   int takt_ = 0;

@@ -58,6 +58,11 @@ void TRunHeard::Execute() {
   } catch (const RunFailure& failure) {
     end = RunEnd::ExpressionError;
     errorText = failure.what();
+  } catch (const std::exception& failure) {
+    // Not expected (memory exhausted, say); an exception leaving the run's thread would end
+    // the whole program, so the run ends here and the view stays open with the reason.
+    end = RunEnd::ExpressionError;
+    errorText = Utf8ToCp1251("Прогон прерван: ") + failure.what();
   }
   outcome_ = end;
   ended_.store(true);

@@ -142,6 +142,7 @@ void TokenLayer::ReleaseAll() {
   std::unique_lock lock(mutex_);
   tokens_.clear();
   visibleAt_.clear();
+  visibleNumbers_.clear();
   visibleCount_ = 0;
   changed_.clear();
   changedFlag_.clear();
@@ -167,8 +168,14 @@ void TokenLayer::MarkChanged(int tokenNumber) {
   changed_.push_back(tokenNumber);
 }
 
+int TokenLayer::NextVisibleToken(int after) const {
+  const auto next = visibleNumbers_.upper_bound(after);
+  return next == visibleNumbers_.end() ? 0 : *next;
+}
+
 void TokenLayer::Unindex(const TFishkaImage& token) {
   if (!token.Visible) return;
+  visibleNumbers_.erase(token.NomerCompon);
   auto it = visibleAt_.find(token.NamePosicii);
   if (it != visibleAt_.end()) {
     it->second.erase(token.NomerCompon);
@@ -180,6 +187,7 @@ void TokenLayer::Unindex(const TFishkaImage& token) {
 void TokenLayer::Index(const TFishkaImage& token) {
   if (!token.Visible) return;
   visibleAt_[token.NamePosicii].insert(token.NomerCompon);
+  visibleNumbers_.insert(token.NomerCompon);
   ++visibleCount_;
 }
 

@@ -68,6 +68,9 @@ class TokenLayer {
   int TokenCount() const { return static_cast<int>(tokens_.size()); }
   // Number of visible tokens (tokens not removed).
   int VisibleCount() const { return visibleCount_; }
+  // The lowest number above `after` of a visible token, 0 for none. Removed tokens stay in the
+  // layer for the whole run, so walking every number each takt would grow with the run.
+  int NextVisibleToken(int after) const;
 
   // The token numbered k, or null when 1 <= k <= TokenCount does not hold.
   const TFishkaImage* Token(int k) const;
@@ -138,6 +141,7 @@ class TokenLayer {
   TokenStyle style_;
   std::vector<TFishkaImage> tokens_;
   std::map<std::string, std::set<int>, std::less<>> visibleAt_;  // element name -> token numbers
+  std::set<int> visibleNumbers_;
   int visibleCount_ = 0;
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;

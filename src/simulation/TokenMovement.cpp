@@ -150,6 +150,7 @@ void RunEngine::Move(Visit& visit) {
   for (int i = 1; i <= n; ++i) {
     TimageS* e = cache_.ElementAt(*visit.outputs, i);
     if (e == nullptr || (*visit.outputs)[i] == d.Name || tokens_.IsOccupied(*e, takt)) continue;
+    RequireTokenRoom();
     const int copy = tokens_.CreateToken(e->Left + e->Width / 2, e->Top + e->Height / 2, e->Name);
     {
       const TFishkaImage original = *tokens_.Token(token);
