@@ -44,5 +44,47 @@ TEST(IniLimits, KeysUnderAnEmptySectionNameStayThere) {
   EXPECT_EQ(second.ReadString("", "b", "-"), "2");
 }
 
+// Each refused file names itself in a message that is Windows-1251 throughout (the quote
+// marks around the name included) and creates nothing.
+TEST(ModelLimits, RefusedFilesGiveAWholeMessageAndNoObjects) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // UTF-8
+  } cases[] = {
+      {"random binary bytes", std::string("\x01\xfe\x00\x9c\x07[SYSTEM]", 12), "двоичные"},
+      {"a counter one above the largest",
+       "[SYSTEM]\r\nKOL_COMPON=1\r\nKolOval=" + std::to_string(kMaxObjectsPerKind + 1) + "\r\n",
+       "KolOval"},
+      {"an arc counter beyond 32 bits", "[SYSTEM]\r\nKolArrow=4294967296\r\nKOL_ARROW=1\r\n",
+       "KolArrow"},
+  };
+  for (const auto& c : cases) {
+    Net net;
+    NoProgress progress;
+    const LoadResult result = LoadModelBytes(c.bytes, "model.ALF", net, progress);
+    ASSERT_FALSE(result.Ok()) << c.what;
+    const std::string message = Cp1251ToUtf8(result.error);
+    EXPECT_NE(message.find("«model.ALF»: "), std::string::npos) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+    EXPECT_TRUE(net.NetList().empty()) << c.what;
+  }
+}
+
+TEST(ModelLimits, CountersAtTheLargestValueAreAccepted) {
+  Net net;
+  NoProgress progress;
+  const std::string file = "[SYSTEM]\r\nKOL_COMPON=1\r\nKolCircle=" +
+                           std::to_string(kMaxObjectsPerKind) +
+                           "\r\n[CIRCLE1]\r\nName=CIRCLE1\r\n";
+  ASSERT_TRUE(LoadModelBytes(file, "model.ALF", net, progress).Ok());
+  EXPECT_EQ(net.KolCircle, kMaxObjectsPerKind);
+  EXPECT_EQ(net.ElementCount(), 1u);  // the reading of the kind stops at CIRCLE2
+  // Another name would make a file that could not be opened again.
+  EXPECT_EQ(net.NextName(kCircle), "");
+  EXPECT_EQ(net.KolCircle, kMaxObjectsPerKind);
+  EXPECT_NE(Cp1251ToUtf8(CounterFullMessage(kCircle)).find("CIRCLE (1000000)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kaldo
