@@ -30,6 +30,8 @@ namespace {
 const QString kCaption = QStringLiteral("Текстовый редактор");
 const QPoint kBuiltInPosition(165, 165);
 const QSize kBuiltInClientSize(770, 453);
+// Largest size the user can drag the window to; the constraint widens it to the screen width.
+const QSize kBuiltInMaximumSize(1160, 872);
 constexpr int kBuiltInFontSize = 8;
 constexpr int kRefreshDelayMs = 200;
 constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
@@ -143,6 +145,7 @@ TRedactor::TRedactor(QWidget* parent)
 
   move(kBuiltInPosition);
   resize(kBuiltInClientSize);
+  setMaximumSize(kBuiltInMaximumSize);
   minMax_ = new TMinMax(this);
 }
 

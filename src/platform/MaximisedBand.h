@@ -13,7 +13,9 @@ namespace kaldo {
 QRect MaximisedBand(const QRect& mainFrame, const QRect& screen, const QRect& available);
 
 // Keeps a window's maximum width at the screen width and places it in the band when it is
-// maximised. mainWindow may be replaced or gone; it is looked up each time.
+// maximised. The main window may be replaced or gone; it is looked up each time. Placing the
+// window in the band takes it out of the maximised state as Qt keeps it (the window manager would
+// otherwise fill the whole screen again).
 class TMinMax : public QObject {
   Q_OBJECT
  public:

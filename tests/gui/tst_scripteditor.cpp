@@ -17,6 +17,7 @@
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
 #include "model/TextEncoding.h"
+#include "platform/MaximisedBand.h"
 #include "script/ScriptEditorRules.h"
 #include "script/UnitText.h"
 
@@ -77,6 +78,22 @@ class TestScriptEditor : public QObject {
     QCOMPARE(Editor()->RichEdit1->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     QCOMPARE(Editor()->FontSize(), 8);
     QCOMPARE(Editor()->BackgroundColour(), kSystemColourBase + 5);  // clWindow
+    QCOMPARE(Editor()->maximumHeight(), 872);
+    Editor()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Editor()));
+    QCOMPARE(Editor()->maximumWidth(), Editor()->screen()->geometry().width());
+  }
+
+  void maximisedEditorFillsTheBandBelowTheMainWindow() {
+    TGlavNa1* main = Windows().GlavNa1;
+    main->show();
+    main->setGeometry(0, 0, 800, 120);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    Editor()->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(Editor()));
+    const QScreen* screen = Editor()->screen();
+    const QRect band = MaximisedBand(main->frameGeometry(), screen->geometry(), screen->availableGeometry());
+    QTRY_COMPARE(Editor()->frameGeometry(), band);
   }
 
   void lookFollowsTheEditorValues() {
