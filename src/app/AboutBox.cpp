@@ -24,6 +24,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
   grid->addWidget(ProgramIcon, 0, 0, 2, 1);
   grid->addWidget(ProductName, 0, 1);
   grid->addWidget(Version, 1, 1);
+  // Without a window frame the box needs an edge of its own.
+  setStyleSheet(QStringLiteral("QDialog#AboutBox { border: 1px solid palette(dark); }"));
 }
 
 void TAboutBox::mousePressEvent(QMouseEvent* event) {
