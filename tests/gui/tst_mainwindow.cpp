@@ -297,6 +297,22 @@ class TestMainWindow : public QObject {
     QCOMPARE(Windows().Redactor->CurrentLines(), UnitText{"Unit a.b;"});
   }
 
+  void unitTextBytesSurviveOpenAndSaveAs() {
+    QTemporaryDir dir;
+    WriteModel(dir.filePath(QStringLiteral("bytes.ALF")));
+    QByteArray every;
+    for (int c = 0x20; c <= 0xFF; ++c) every += static_cast<char>(c);
+    const QByteArray text = "Unit bytes;\r\n" + every + "\r\n\t\xA0\x98\t\r\n\r\nend.\r\n";
+    WriteText(dir.filePath(QStringLiteral("bytes.ald")), text);
+    ModalCatcher catcher;
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("bytes.ALF")), true));
+    QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("bytes"))));
+    QVERIFY(catcher.texts.isEmpty());
+    QFile saved(dir.filePath(QStringLiteral("bytes.ald")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), text);
+  }
+
   void openWithoutUnitTextKeepsTheTemplateAndSaysWhere() {
     QTemporaryDir dir;
     WriteModel(dir.filePath(QStringLiteral("lone.ALF")));
