@@ -285,6 +285,17 @@ class TestMainWindow : public QObject {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.ald")});  // no leftovers
   }
 
+  void unitTextThatCannotBeWrittenIsReported() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("u.ald/inside")));  // a folder where the text goes
+    ModalCatcher catcher;
+    QVERIFY(!Main()->SaveAs(dir.filePath(QStringLiteral("u"))));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("Не удалось записать файл: ") + dir.filePath(QStringLiteral("u.ald"))});
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("u.ald/inside"))).isDir());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("u.ald.tmp~"))));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);  // the busy pointer is gone
+  }
+
   void openTakesBaseNameUpToTheLastDot() {
     QTemporaryDir dir;
     WriteModel(dir.filePath(QStringLiteral("a.b.ALF")));
