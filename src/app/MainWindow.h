@@ -4,7 +4,6 @@
 // It owns the file commands, the palette, the Run command and the settings file.
 #include <QMainWindow>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "model/ModelFile.h"
@@ -92,7 +91,6 @@ class TGlavNa1 : public QMainWindow {
   QMenu* EditMenu = nullptr;
   QMenu* StartMenu = nullptr;
   QMenu* HelpMenu = nullptr;
-  QMenu* BarMenu = nullptr;  // context menu of the docking area and the progress indicator
   QAction* StartItem = nullptr;  // "Запуск F9"
 
   // The bar menu, built afresh each time it opens.
@@ -118,7 +116,6 @@ class TGlavNa1 : public QMainWindow {
   void CreateFileDialogs();
   void PaletteClick(QAction* button);
   void UpdateViewMenu();
-  void UpdateBarMenu();
   void ShowBarNamedBy(const QString& itemName, QChar removed);
   void ShowAboutBox();
   void ShowSetupForm();
