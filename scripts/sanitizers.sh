@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the test suite under AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# simulation and animation-view tests under ThreadSanitizer.
+# Builds and runs the test suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# (build-asan), then the simulation tests and the animation view's tests under ThreadSanitizer
+# (build-tsan; only those targets are built).
 # Usage: scripts/sanitizers.sh [asan|tsan|all]
+# The Debian packages come from scripts/setup.sh (./test.sh runs it first in CI).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 which=${1:-all}
@@ -11,11 +13,24 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp}
 
+# -O1 with line tables: enough for the sanitizers' stack traces, and much quicker to build than
+# the default -O2 -g on a small CI machine.
+configure() {
+  local build=$1
+  shift
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DKALDO_BUILD_BENCH=OFF "$@" >/dev/null
+}
+
 if [[ $which == asan || $which == all ]]; then
-  "$root/scripts/setup.sh" "$root/build-asan" -DKALDO_SANITIZE=address,undefined -DKALDO_BUILD_BENCH=OFF
+  configure "$root/build-asan" -DKALDO_SANITIZE=address,undefined
+  cmake --build "$root/build-asan" --parallel "$jobs"
   (cd "$root/build-asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 fi
 if [[ $which == tsan || $which == all ]]; then
-  "$root/scripts/setup.sh" "$root/build-tsan" -DKALDO_SANITIZE=thread -DKALDO_BUILD_BENCH=OFF
+  configure "$root/build-tsan" -DKALDO_SANITIZE=thread
+  targets=(test_simulation)
+  for src in "$root"/tests/gui/tst_runform*.cpp; do targets+=("gui_$(basename "$src" .cpp)"); done
+  cmake --build "$root/build-tsan" --parallel "$jobs" --target "${targets[@]}"
   (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -R '^(simulation|gui_tst_runform.*)$')
 fi
