@@ -1,5 +1,9 @@
 #include "model/FileErrors.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "model/TextEncoding.h"
@@ -30,6 +34,36 @@ std::string PathForMessage(const std::string& path) {
 std::string FileFailure(const char* actionUtf8, const std::string& path, int errorNumber) {
   return Utf8ToCp1251("Не удалось ") + Utf8ToCp1251(actionUtf8) + Utf8ToCp1251(" файл «") +
          PathForMessage(path) + Utf8ToCp1251("»: ") + FileErrorText(errorNumber);
+}
+
+int ReadFileBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else {
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (error != 0) bytes.clear();
+  return error;
 }
 
 }  // namespace kaldo

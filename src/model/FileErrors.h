@@ -11,4 +11,8 @@ std::string PathForMessage(const std::string& path);
 // "Не удалось <action> файл «<path>»: <reason>".
 std::string FileFailure(const char* actionUtf8, const std::string& path, int errorNumber);
 
+// Reads the whole file into `bytes`. Returns 0, or the errno value of the failure (a folder gives
+// EISDIR). Never throws.
+int ReadFileBytes(const std::string& path, std::string& bytes);
+
 }  // namespace kaldo

@@ -180,11 +180,11 @@ void IniFile::Clear() {
 }
 
 std::string IniFile::LoadFile(const std::string& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileFailure("прочитать", path, errno != 0 ? errno : ENOENT);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return FileFailure("прочитать", path, errno != 0 ? errno : EIO);
+  std::string bytes;
+  if (const int failure = ReadFileBytes(path, bytes); failure != 0) {
+    Clear();
+    return FileFailure("прочитать", path, failure);
+  }
   std::string error = LoadBytes(bytes);
   if (!error.empty()) {
     return Utf8ToCp1251("Файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + error;

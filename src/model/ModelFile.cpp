@@ -343,15 +343,10 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
 }
 
 LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) {
-  errno = 0;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    return {FileFailure("прочитать", path, EISDIR), {}};
+  std::string bytes;
+  if (const int failure = ReadFileBytes(path, bytes); failure != 0) {
+    return {FileFailure("прочитать", path, failure), {}};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {FileFailure("прочитать", path, errno != 0 ? errno : ENOENT), {}};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {FileFailure("прочитать", path, errno != 0 ? errno : EIO), {}};
   return LoadModelBytes(bytes, path, net, progress);
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "model/FileErrors.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
@@ -92,14 +93,9 @@ std::string JoinUnitLines(const UnitText& lines) {
 }
 
 std::optional<UnitText> ReadUnitText(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    StoreError(error, "Не удалось открыть файл", path);
-    return std::nullopt;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    StoreError(error, "Не удалось прочитать файл", path);
+  std::string bytes;
+  if (const int failure = ReadFileBytes(path.string(), bytes); failure != 0) {
+    if (error) *error = FileFailure("прочитать", path.string(), failure);
     return std::nullopt;
   }
   return SplitUnitLines(bytes);
