@@ -17,16 +17,6 @@ namespace {
 
 using namespace kaldo;
 
-class NullView final : public RunView {
- public:
-  void ShowWarning(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-  void CreateQueueCounter(const std::string&, TPoint, int) override {}
-  void ShowQueueCount(const std::string&, int) override {}
-  void ShowProgress(const std::string&, const std::string&) override {}
-  void TokensChanged() override {}
-  void RunFinished(RunEnd, int, const std::string&) override {}
-};
 
 void BuildChains(Net& net, int chains, int delay) {
   auto add = [&](std::string_view kind, int x, int y, int parametr) {
@@ -64,7 +54,7 @@ void BM_QueueChains(benchmark::State& state) {
     state.PauseTiming();
     auto net = std::make_unique<Net>();
     BuildChains(*net, chains, takts + 1);
-    NullView view;
+    NullRunView view;
     RunRequest request;
     request.RunLength = takts;
     request.continuousAtStart = true;

@@ -14,17 +14,6 @@ namespace kaldo::cli {
 
 namespace {
 
-// Prepare makes no run: any call into a view would be a fault, so there is nothing to show.
-class SilentView final : public RunView {
- public:
-  void ShowWarning(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-  void CreateQueueCounter(const std::string&, TPoint, int) override {}
-  void ShowQueueCount(const std::string&, int) override {}
-  void ShowProgress(const std::string&, const std::string&) override {}
-  void TokensChanged() override {}
-  void RunFinished(RunEnd, int, const std::string&) override {}
-};
 
 struct PrepareOptions {
   std::string model;
@@ -45,7 +34,7 @@ int Prepare(const PrepareOptions& options, const CliContext& context) {
   }
   if (context.clockMs) SetClock(std::make_shared<FixedClock>(*context.clockMs));
   FixedUnitSource source(*unit);
-  SilentView view;
+  NullRunView view;
   TRunHeard run(net, source, view, RunRequest{});
   try {
     for (const std::string& line : run.Engine().PrepareForNewTokenAt(*element))

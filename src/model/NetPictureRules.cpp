@@ -36,14 +36,8 @@ void DrawNetPicture(Net& net, DrawingSurface& surface, const NetPictureStyle& st
 
 void DrawArcTo(TLinia& arc, DrawingSurface& surface) {
   arc.Down = false;
-  const std::optional<ArcCentres> centres = CentresOf(arc);
-  if (!centres) return;
-  arc.PosiciiX1 = centres->x1;
-  arc.PosiciiY1 = centres->y1;
-  arc.PosiciiX2 = centres->x2;
-  arc.PosiciiY2 = centres->y2;
-  const int inset = arc.PosiciiX2 - arc.Posicii2->Left;
-  DrawArrow(arc, surface, inset, arc.PosiciiX1, arc.PosiciiY1, arc.PosiciiX2, arc.PosiciiY2);
+  // Centres from the elements' current places, as the working area draws them.
+  UpdateAndDraw(arc, surface);
 }
 
 void DrawElementTo(const TimageS& element, DrawingSurface& surface, const NetPictureStyle& style) {

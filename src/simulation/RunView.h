@@ -59,4 +59,16 @@ class RunView {
   virtual void RunFinished(RunEnd end, int takt, const std::string& errorText) = 0;
 };
 
+// A view that shows nothing: for runs whose outcome is read from the net and the tokens.
+class NullRunView : public RunView {
+ public:
+  void ShowWarning(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+  void CreateQueueCounter(const std::string&, TPoint, int) override {}
+  void ShowQueueCount(const std::string&, int) override {}
+  void ShowProgress(const std::string&, const std::string&) override {}
+  void TokensChanged() override {}
+  void RunFinished(RunEnd, int, const std::string&) override {}
+};
+
 }  // namespace kaldo

@@ -42,16 +42,6 @@ void BuildChains(Net& net, int chains, int delay) {
   }
 }
 
-class SilentView final : public RunView {
- public:
-  void ShowWarning(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-  void CreateQueueCounter(const std::string&, TPoint, int) override {}
-  void ShowQueueCount(const std::string&, int) override {}
-  void ShowProgress(const std::string&, const std::string&) override {}
-  void TokensChanged() override {}
-  void RunFinished(RunEnd, int, const std::string&) override {}
-};
 
 struct ElementState {
   std::string name;
@@ -109,7 +99,7 @@ class RunFormContinuousTest : public QObject {
     SetClock(std::make_shared<FixedClock>(1000));
     Net plain;
     BuildChains(plain, kChains, 5);
-    SilentView silent;
+    NullRunView silent;
     TRunHeard headless(plain, unit, silent, ContinuousRequest(kTakts));
     headless.Execute();
 
