@@ -179,7 +179,7 @@ int RunPass(const std::vector<std::string>& words) {
 void AddPassCommand(CLI::App& app, CliContext& context) {
   auto* command = app.add_subcommand(
       "pass",
-      "Applies one script pass to the lines of standard input: NAME [ARGS...], NAME one of " +
+      "Применить один проход языка процедур к строкам стандартного ввода: NAME [ARGS...], где NAME — одно из: " +
           PassNames());
   // Everything after the subcommand is taken as it stands, so that ARGS may begin with "-".
   command->prefix_command();

@@ -51,10 +51,10 @@ int Prepare(const PrepareOptions& options, const CliContext& context) {
 void AddPrepareCommand(CLI::App& app, CliContext& context) {
   auto options = std::make_shared<PrepareOptions>();
   auto* command = app.add_subcommand(
-      "prepare", "Print the statement list an element's procedure gives for a new token there");
-  command->add_option("MODEL", options->model, "Model file (.ALF)")->required();
-  command->add_option("ELEMENT", options->element, "Element name")->required();
-  command->add_option("--settings", options->settings, "Settings file (tevan.ini layout)");
+      "prepare", "Показать список операторов, который процедура элемента даёт для новой фишки на нём");
+  command->add_option("MODEL", options->model, "Файл модели (.ALF)")->required();
+  command->add_option("ELEMENT", options->element, "Имя элемента")->required();
+  command->add_option("--settings", options->settings, "Файл настроек (в формате tevan.ini)");
   command->callback([options, &context] { context.exitStatus = Prepare(*options, context); });
 }
 

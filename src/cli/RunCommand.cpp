@@ -149,13 +149,13 @@ int RunModel(const RunOptions& options, const CliContext& context) {
 
 void AddRunCommand(CLI::App& app, CliContext& context) {
   auto options = std::make_shared<RunOptions>();
-  auto* command = app.add_subcommand("run", "Run a model headless and write a JSON Lines trace");
-  command->add_option("MODEL", options->model, "Model file (.ALF)")->required();
-  command->add_option("--takts", options->takts, "Number of takts (> 0)")->required();
-  command->add_option("--settings", options->settings, "Settings file (tevan.ini layout)");
-  command->add_option("--trace", options->trace, "Trace file (JSON Lines, UTF-8)");
+  auto* command = app.add_subcommand("run", "Прогнать модель без окон и записать трассу в формате JSON Lines");
+  command->add_option("MODEL", options->model, "Файл модели (.ALF)")->required();
+  command->add_option("--takts", options->takts, "Число тактов (больше 0)")->required();
+  command->add_option("--settings", options->settings, "Файл настроек (в формате tevan.ini)");
+  command->add_option("--trace", options->trace, "Файл трассы (JSON Lines, UTF-8)");
   command->add_option("--stat", options->stat,
-                      "Statistics file (default: data folder + model name + stat.txt)");
+                      "Файл статистики (по умолчанию: папка данных + имя модели + stat.txt)");
   command->callback([options, &context] { context.exitStatus = RunModel(*options, context); });
 }
 
