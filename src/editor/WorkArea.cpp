@@ -76,11 +76,13 @@ void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   pressed_ = nullptr;
   drag_ = {};
   net_ = std::move(net);
-  // The elements are already placed for this scroll position: move the bars without them.
-  const QSignalBlocker blockH(horizontalScrollBar());
-  const QSignalBlocker blockV(verticalScrollBar());
+  // The elements are already placed for this scroll position: move the bars without them. The
+  // bars' signals stay connected so that the scroll area keeps its own offsets in step; a later
+  // scroll would otherwise move the elements by the whole restored position.
+  movingElements_ = false;
   horizontalScrollBar()->setValue(scroll.horizontal);
   verticalScrollBar()->setValue(scroll.vertical);
+  movingElements_ = true;
   viewport()->update();
 }
 
@@ -106,7 +108,7 @@ void TRabForm::UpdateScrollRanges() {
 
 void TRabForm::scrollContentsBy(int dx, int dy) {
   // Qt gives the movement of the contents, which is the movement of every element.
-  ScrollElements(*net_, -dx, -dy);
+  if (movingElements_) ScrollElements(*net_, -dx, -dy);
   viewport()->update();
 }
 

@@ -82,6 +82,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   DragState drag_;
   TimageS* pressed_ = nullptr;     // element under the last press, until its release
   bool backgroundPressed_ = false; // a press on the background that a release makes a click
+  bool movingElements_ = true;     // false while a model's scroll position is restored
   TMinMax* minMax_ = nullptr;
 };
 

@@ -307,6 +307,18 @@ class TestWorkArea : public QObject {
     QCOMPARE(w->area->ScrollPos(), scroll);
     QCOMPARE(QString::fromStdString(FindElement(w->net(), "PEREXOD1")->Name2), QStringLiteral("KVAD1"));
     QVERIFY(w->editor->RichEdit1->toPlainText().contains(QStringLiteral("Procedure CIRCLE1OnChange")));
+
+    // Scrolling on from the restored position moves the elements by one step, not by the
+    // whole restored position.
+    const TimageS* circle = FindElement(w->net(), "CIRCLE1");
+    const QPoint at(circle->Left, circle->Top);
+    QTest::keyClick(w->area, Qt::Key_Down);
+    QTest::keyClick(w->area, Qt::Key_Right);
+    QCOMPARE(w->area->ScrollPos(), (ScrollPosition{2, 3}));
+    QCOMPARE(QPoint(circle->Left, circle->Top), at - QPoint(1, 1));
+    QTest::keyClick(w->area, Qt::Key_Up);
+    QTest::keyClick(w->area, Qt::Key_Up);
+    QCOMPARE(QPoint(circle->Left, circle->Top), at - QPoint(1, -1));
   }
 
   // Pictures for the documentation, only when KALDO_SCREENSHOT_DIR names a folder.
