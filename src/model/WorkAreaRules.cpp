@@ -135,13 +135,15 @@ std::string ArcToolClick(Net& net, WorkAreaHost& host, TimageS& element) {
     const std::string name = net.NextName(kArrow);
     if (name.empty()) error = CounterFullMessage(kArrow);
     if (!name.empty()) {
+      std::string name2 = element.Name2;
       if (KindOf(pending.tail) == "k") {
-        if (const TimageS* resolution = FindElement(net, pending.tail)) element.Name2 = resolution->Name;
+        if (const TimageS* resolution = FindElement(net, pending.tail)) name2 = resolution->Name;
       }
       host.FocusRectangle(element);
       try {
         net.CreateArc(name, pending, Settings.ColorLiniaSellect, Settings.ColorLinia, true,
                       Settings.SizeArrow_Default);
+        element.Name2 = name2;  // only an arc that exists links its resolution position
       } catch (const NetError& e) {
         error = e.what();
       }

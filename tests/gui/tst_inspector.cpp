@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/RunLengthDialog.h"
 #include "model/ColourTable.h"
 #include "model/TextEncoding.h"
 #include "script/UnitText.h"
@@ -176,6 +177,10 @@ class TestInspector : public QObject {
     QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, cell.center());
     QComboBox* chooser = w->inspector->ComboBox1;
     QVERIFY(!chooser->isHidden());
+    // Over the cell: one pixel inside its corner, one pixel larger, in the page's coordinates.
+    const QPoint corner = events->viewport()->mapTo(w->inspector->Events, cell.topLeft());
+    QCOMPARE(chooser->geometry(), QRect(corner + QPoint(1, 1), cell.size() + QSize(1, 1)));
+    QCOMPARE(chooser->parentWidget(), w->inspector->Events);
     QCOMPARE(chooser->count(), 1);
     const QString declaration = QStringLiteral("Procedure P1OnChange(NameComponent:TComponent)");
     QCOMPARE(chooser->itemText(0), declaration);
@@ -191,6 +196,45 @@ class TestInspector : public QObject {
     QCOMPARE(QString::fromStdString(circle->ProcNameOnChange), declaration);
     QCOMPARE(w->Cell(events, 0), declaration);
     QVERIFY(chooser->isHidden());
+  }
+
+  // F9 anywhere in the inspector, and in the working area, opens the run length dialog.
+  void f9RunsFromEveryPartOfTheWindow_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("inspector") << "inspector";
+    QTest::newRow("properties grid") << "ObjInspec";
+    QTest::newRow("events grid") << "Events1";
+    QTest::newRow("procedure chooser") << "ComboBox1";
+    QTest::newRow("working area") << "area";
+  }
+  void f9RunsFromEveryPartOfTheWindow() {
+    QFETCH(QString, target);
+    w->main->SetRunEnabled(true);
+    Windows().OKBottomDlg = new TOKBottomDlg();
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    w->inspector->EventsTab->setCurrentIndex(1);
+    QTableWidget* events = w->inspector->Events1;
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, events->visualItemRect(events->item(0, 1)).center());
+    QWidget* widget = target == "inspector"   ? static_cast<QWidget*>(w->inspector)
+                      : target == "ObjInspec" ? w->inspector->ObjInspec
+                      : target == "Events1"   ? w->inspector->Events1
+                      : target == "ComboBox1" ? static_cast<QWidget*>(w->inspector->ComboBox1)
+                                              : w->area;
+    QStringList dialogs;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        dialog->reject();
+      }
+    });
+    poll.start();
+    QTest::keyClick(widget, Qt::Key_F9);
+    QTRY_COMPARE(dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
+    delete Windows().OKBottomDlg;
+    Windows().OKBottomDlg = nullptr;
   }
 };
 

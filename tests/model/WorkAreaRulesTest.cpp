@@ -93,6 +93,20 @@ TEST_F(WorkAreaRulesTest, PlacingOverAHandEditedNameReportsAndKeepsTheNet) {
   EXPECT_EQ(net.NetList().size(), count);
 }
 
+TEST_F(WorkAreaRulesTest, ArcOverAHandEditedNameReportsAndKeepsTheNet) {
+  Place("KVAD", 0, 0);
+  Place("PEREXOD", 100, 0);
+  net.CreateArc("arrow1", {"", ""}, kColourBlack, kColourBlack, false, 2);  // hidden, not counted
+  const std::size_t count = net.NetList().size();
+  host.tool = kToolArc;
+  EXPECT_EQ(ArcToolClick(net, host, *FindElement(net, "KVAD1")), "");
+  EXPECT_NE(ArcToolClick(net, host, *FindElement(net, "PEREXOD1")), "");
+  EXPECT_EQ(net.NetList().size(), count);
+  EXPECT_EQ(FindElement(net, "PEREXOD1")->Name2, "");  // no link without its arc
+  EXPECT_EQ(net.PendingArc, TToshki{});
+  EXPECT_EQ(host.tool, "ARROWSTOP");
+}
+
 TEST_F(WorkAreaRulesTest, ArcForbiddenKindTable) {
   const char* tools[] = {"CIRCLE", "KVAD", "MARK", "OVAL", "PEREXOD"};
   for (const char* tool : tools) {
