@@ -136,6 +136,11 @@ std::string CreationError(const std::string& section, const NetError& error) {
   return Utf8ToCp1251("Раздел [") + section + "]: " + error.what();
 }
 
+std::string ForeignNameError(const std::string& section, const std::string& name) {
+  return Utf8ToCp1251("Раздел [") + section + Utf8ToCp1251("]: имя «") + name +
+         Utf8ToCp1251("» не совпадает с именем раздела");
+}
+
 void CloseQuietly(int fd) {
   if (fd >= 0) ::close(fd);
 }
@@ -229,6 +234,9 @@ std::string ReadKind(const IniFile& file, Net& net, std::string_view kindWord, i
     const std::string name = file.ReadString(section, kKeyName, "");
     progress.Step();
     if (name.empty()) break;  // the rest of this kind is not read
+    // A Name other than its section's own is refused: the element would be saved under that
+    // name, which the next reading never looks for, so saving would lose it.
+    if (FoldCase(name) != FoldCase(section)) return ForeignNameError(section, name);
     // The other keys come from the section the Name value names.
     const int x = file.ReadInteger(name, kKeyPosX, 0);
     const int y = file.ReadInteger(name, kKeyPosY, 0);

@@ -234,10 +234,9 @@ TEST_F(ModelFile, ReadsTheEdgeCasesOfHandWrittenFiles) {
            Circle(1, "Visible=0\r\nProcNameOnChange=Procedure X;\r\nParametr=4\r\n"),
        "counters 0 1 0 0 0 0\nCIRCLE1 at 0,0 visible 0 picture CIRCLE par 4 index 0 proc '' "
        "marker 0 name2 \n"},
-      {"keys come from the section the Name names",
-       System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=OVAL7\r\nPosX=1\r\n" +
-           "[OVAL7]\r\nPosX=9\r\n",
-       "counters 0 1 0 0 0 0\nOVAL7 at 9,0 visible 1 picture CIRCLE par 0 index 0 proc '' "
+      {"a Name in other letter case is kept as written",
+       System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=circle1\r\nPosX=9\r\n",
+       "counters 0 1 0 0 0 0\ncircle1 at 9,0 visible 1 picture CIRCLE par 0 index 0 proc '' "
        "marker 0 name2 \n"},
   };
   for (const auto& c : cases) {
@@ -246,6 +245,14 @@ TEST_F(ModelFile, ReadsTheEdgeCasesOfHandWrittenFiles) {
     EXPECT_TRUE(result.Ok()) << c.what << ": " << Cp1251ToUtf8(result.error);
     EXPECT_EQ(Describe(net), c.expected) << c.what;
   }
+}
+
+TEST_F(ModelFile, ElementNamedInOtherLetterCaseSurvivesSavingAndReading) {
+  Net first;
+  ASSERT_TRUE(Load(System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=Circle1\r\nPosX=9\r\n", first).Ok());
+  Net second;
+  ASSERT_TRUE(Load(Bytes(first), second).Ok());
+  EXPECT_EQ(Describe(second), Describe(first));
 }
 
 TEST_F(ModelFile, SizeReadsDecimalAndHexadecimal) {
@@ -285,10 +292,18 @@ TEST_F(ModelFile, BadInputGivesAClearErrorBeforeAnythingIsCreated) {
        "circle1", 1},
       {"name that is no identifier",
        System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=1 CIRCLE\r\n", "1 CIRCLE", 0},
+      // Saved under its own name, such an element would not be read again.
+      {"Name of another section",
+       System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=OVAL7\r\n" +
+           "[OVAL7]\r\nPosX=9\r\n",
+       "OVAL7", 0},
+      {"Name of a later section of the kind",
+       System("KolCircle=2\r\nKOL_COMPON=2\r\n") + Circle(1) + "[CIRCLE2]\r\nName=CIRCLE3\r\n",
+       "CIRCLE3", 1},
       {"arc named like an element",
        System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=ARROW1\r\n" +
            "[ARROW1]\r\nVisible=1\r\n" + "[SYSTEM]\r\nKolArrow=1\r\nKOL_ARROW=1\r\n",
-       "ARROW1", 1},
+       "ARROW1", 0},
   };
   for (const auto& c : cases) {
     Net net;
