@@ -5,11 +5,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
@@ -72,6 +74,64 @@ class ColourCellDelegate : public QStyledItemDelegate {
   }
 };
 
+// The grids have no header, so their column widths are adjusted by dragging the line between
+// two columns, anywhere in the grid.
+class ColumnSizer : public QObject {
+ public:
+  explicit ColumnSizer(QTableWidget* grid) : QObject(grid), grid_(grid) { grid->viewport()->installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        column_ = ColumnEndingAt(mouse->position().toPoint().x());
+        if (column_ < 0) return false;
+        startX_ = mouse->position().toPoint().x();
+        startWidth_ = grid_->columnWidth(column_);
+        return true;
+      }
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int x = mouse->position().toPoint().x();
+        if (column_ >= 0) {
+          grid_->setColumnWidth(column_, std::max(kMinColumnWidth, startWidth_ + x - startX_));
+          return true;
+        }
+        if (ColumnEndingAt(x) >= 0)
+          grid_->viewport()->setCursor(Qt::SplitHCursor);
+        else
+          grid_->viewport()->unsetCursor();
+        return false;
+      }
+      case QEvent::MouseButtonRelease:
+        if (column_ < 0) return false;
+        column_ = -1;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static constexpr int kGrip = 2;  // pixels either side of a column line
+  static constexpr int kMinColumnWidth = 5;
+
+  // The column whose right edge lies at x, or -1.
+  int ColumnEndingAt(int x) const {
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+      const int edge = grid_->columnViewportPosition(column) + grid_->columnWidth(column);
+      if (std::abs(x - edge) <= kGrip) return column;
+    }
+    return -1;
+  }
+
+  QTableWidget* grid_;
+  int column_ = -1;
+  int startX_ = 0;
+  int startWidth_ = 0;
+};
+
 QTableWidget* NewGrid(QWidget* parent) {
   auto* grid = new QTableWidget(1, 2, parent);
   grid->horizontalHeader()->hide();
@@ -82,6 +142,8 @@ QTableWidget* NewGrid(QWidget* parent) {
   QPalette palette = grid->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
   grid->setPalette(palette);
+  grid->viewport()->setMouseTracking(true);
+  new ColumnSizer(grid);
   return grid;
 }
 

@@ -198,6 +198,23 @@ class TestInspector : public QObject {
     QVERIFY(chooser->isHidden());
   }
 
+  // Both grids let the user drag the line between the label and the value column.
+  void columnWidthsAdjustedByDragging() {
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    for (QTableWidget* grid : {w->inspector->ObjInspec, w->inspector->Events1}) {
+      w->inspector->EventsTab->setCurrentWidget(grid->parentWidget());
+      QVERIFY(QTest::qWaitForWindowExposed(grid));
+      const int before = grid->columnWidth(0);
+      const QPoint line(before, grid->rowViewportPosition(0) + 4);
+      QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, line);
+      QTest::mouseMove(grid->viewport(), line + QPoint(20, 0));
+      QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, line + QPoint(20, 0));
+      QCOMPARE(grid->columnWidth(0), before + 20);
+    }
+    QVERIFY(w->inspector->ComboBox1->isHidden());  // a drag on the line opens no chooser
+  }
+
   // F9 anywhere in the inspector, and in the working area, opens the run length dialog.
   void f9RunsFromEveryPartOfTheWindow_data() {
     QTest::addColumn<QString>("target");
