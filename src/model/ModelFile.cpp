@@ -1,6 +1,7 @@
 #include "model/ModelFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -118,7 +119,9 @@ std::string CountError(const char* key, const std::string& value) {
          std::to_string(kMaxObjectsPerKind) + Utf8ToCp1251(" объектов");
 }
 
-std::string CheckCount(const IniFile& file, const char* key) {
+// `negativeMeansNone`: the two object counts read "none" from any value below 1; a counter
+// below 0 would issue names that are no identifiers.
+std::string CheckCount(const IniFile& file, const char* key, bool negativeMeansNone) {
   auto raw = file.ReadRaw(kSectionSystem, key);
   if (!raw) return "";
   auto value = ParseIniInteger(*raw);
@@ -128,7 +131,9 @@ std::string CheckCount(const IniFile& file, const char* key) {
     const bool looksNumeric = !raw->empty() && (std::isdigit(static_cast<unsigned char>(raw->back())) != 0);
     return looksNumeric ? CountError(key, *raw) : "";
   }
-  if (*value < 0 || *value > kMaxObjectsPerKind) return CountError(key, *raw);
+  if ((*value < 0 && !negativeMeansNone) || *value > kMaxObjectsPerKind) {
+    return CountError(key, *raw);
+  }
   return "";
 }
 
@@ -197,11 +202,12 @@ void WriteElements(IniFile& file, const Net& net, Progress& progress) {
 }
 
 std::string CheckCounts(const IniFile& file) {
-  for (const char* key : {kKeyElementCount, kKeyArrowCount, kKeyKolArrow}) {
-    if (std::string error = CheckCount(file, key); !error.empty()) return error;
+  for (const char* key : {kKeyElementCount, kKeyArrowCount}) {
+    if (std::string error = CheckCount(file, key, true); !error.empty()) return error;
   }
+  if (std::string error = CheckCount(file, kKeyKolArrow, false); !error.empty()) return error;
   for (const auto& kind : kElementKinds) {
-    if (std::string error = CheckCount(file, kind.counterKey); !error.empty()) return error;
+    if (std::string error = CheckCount(file, kind.counterKey, false); !error.empty()) return error;
   }
   return "";
 }
@@ -307,9 +313,20 @@ std::string SaveModelFile(const Net& net, const std::string& path, ScrollPositio
   }
   // Everything goes to a temporary file beside the target, renamed over it only when complete,
   // so that a failed save leaves the old model as it was.
-  const std::string temporary = TemporaryPath(path);
+  // A link is followed, so that it keeps pointing at the model, and the replaced file's
+  // permissions are kept.
+  std::error_code ignored;
+  const std::filesystem::path resolved = std::filesystem::is_symlink(path, ignored)
+                                             ? std::filesystem::weakly_canonical(path, ignored)
+                                             : std::filesystem::path(path);
+  const std::string target = resolved.empty() ? path : resolved.string();
+  const std::string temporary = TemporaryPath(target);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return FileFailure("записать", path, errno);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
   if (!WriteAll(fd, bytes).empty() || ::fsync(fd) != 0) {
     const int failure = errno;
     CloseQuietly(fd);
@@ -321,7 +338,7 @@ std::string SaveModelFile(const Net& net, const std::string& path, ScrollPositio
     ::unlink(temporary.c_str());
     return FileFailure("записать", path, failure);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int failure = errno;
     ::unlink(temporary.c_str());
     return FileFailure("записать", path, failure);

@@ -225,6 +225,9 @@ TEST_F(ModelFile, ReadsTheEdgeCasesOfHandWrittenFiles) {
        "ARROW2 visible 1 from - to - colours 0/255 size 2\n"},
       {"KOL_ARROW 0 reads no arcs", System("KolArrow=2\r\nKOL_ARROW=0\r\n"),
        "counters 0 0 0 0 0 0\n"},
+      {"negative object counts read as none",
+       System("KolCircle=1\r\nKOL_COMPON=-1\r\nKolArrow=1\r\nKOL_ARROW=-5\r\n") + Circle(1),
+       "counters 0 0 0 0 0 0\n"},
       {"colour texts that are no identifier",
        System("KolArrow=1\r\nKOL_ARROW=1\r\n") +
            "[ARROW1]\r\nColor=$FF\r\nSellectColor=blue\r\nVisible=1\r\n",
@@ -360,6 +363,23 @@ TEST_F(ModelFile, SaveReplacesTheFileWholeOrNotAtAll) {
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(target), "old model");
   }
+}
+
+TEST_F(ModelFile, SaveKeepsTheReplacedFilesPermissionsAndLinks) {
+  TempFolder folder;
+  const fs::path target = folder / "model.ALF";
+  const fs::path link = folder / "link.ALF";
+  WriteBytes(target, "old model");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(target, link);
+  Net net;
+  BuildExample(net);
+  NoProgress progress;
+  ASSERT_EQ(SaveModelFile(net, link.string(), {}, progress), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), Bytes(net));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ModelFile, UnreadableFilesGiveErrorsNamingThem) {
