@@ -259,15 +259,17 @@ void TSetupForm::FormShow() {
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
-  // Digit fields take the digits and backspace; every other typed character is discarded.
+  // Digit fields take the digits and backspace; every other typed character is discarded. Keys
+  // that type nothing (Tab, Enter, Esc, Delete, Ctrl with a letter) keep their own meaning, so
+  // that focus moves on and the dialog closes from these fields as from the others.
   if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (!text.isEmpty()) {
       const QChar c = text.front();
       const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
       const bool backspace = c == QChar(kBackspace);
-      const bool deleteKey = c == QChar(0x7F);  // a key, not a typed character
-      if (!digit && !backspace && !deleteKey) return true;
+      const bool typesNothing = c.category() == QChar::Other_Control;
+      if (!digit && !backspace && !typesNothing) return true;
     }
   }
   return QDialog::eventFilter(watched, event);

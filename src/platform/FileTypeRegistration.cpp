@@ -42,17 +42,39 @@ void RunWhenPresent(const QString& tool, const QStringList& arguments) {
   if (!program.isEmpty()) QProcess::startDetached(program, arguments);
 }
 
+// The program path as the Exec key holds it: quoted as one argument (backslash, double quote,
+// backtick and dollar escaped inside the quotes), then escaped as a string value (backslashes
+// doubled again, line breaks written as escapes so that no path can start a key line of its own),
+// and percent signs doubled so that none is taken for a field code.
+QString ExecQuoted(const QString& programPath) {
+  QString argument;
+  for (QChar c : programPath) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+      argument += QLatin1Char('\\');
+    argument += c;
+  }
+  QString value;
+  for (QChar c : argument) {
+    if (c == QLatin1Char('\\')) value += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('\n')) value += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r')) value += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t')) value += QStringLiteral("\\t");
+    else if (c == QLatin1Char('%')) value += QStringLiteral("%%");
+    else value += c;
+  }
+  return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
 }  // namespace
 
 QByteArray DesktopEntryText(const QString& programPath) {
-  QString quoted = programPath;
-  quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("\""), QStringLiteral("\\\""));
+  const QString quoted = ExecQuoted(programPath);
   return QStringLiteral(
              "[Desktop Entry]\n"
              "Type=Application\n"
              "Name=KALDO\n"
              "Comment=Система моделирования на основе E-сетей\n"
-             "Exec=\"%1\" %f\n"
+             "Exec=%1 %f\n"
              "MimeType=%2;\n"
              "Terminal=false\n"
              "Categories=Education;Science;\n")

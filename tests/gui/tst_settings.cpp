@@ -254,6 +254,27 @@ class TestSettings : public QObject {
     QCOMPARE(Settings.MouseWheel_CountStep, applied);
   }
 
+  // Only typed characters are filtered: Tab still leaves a digit field and Esc still closes
+  // the dialog from it, as from every other control.
+  void digitFieldsKeepTabAndEscape() {
+    QWidget* focusAfterTab = nullptr;
+    bool openAfterEscape = true;
+    WithDialog([&] {
+      ShowPage(0);
+      Dialog()->activateWindow();
+      Dialog()->StepEdit->setFocus();
+      QApplication::processEvents();
+      QTest::keyClick(Dialog()->StepEdit, Qt::Key_Tab);
+      focusAfterTab = QApplication::focusWidget();
+      Dialog()->StepEdit->setFocus();
+      QTest::keyClick(Dialog()->StepEdit, Qt::Key_Escape);
+      openAfterEscape = Dialog()->isVisible();
+    });
+    QVERIFY(focusAfterTab != nullptr);
+    QVERIFY(focusAfterTab != Dialog()->StepEdit);
+    QVERIFY(!openAfterEscape);
+  }
+
   void pastedTextThatIsNoIntegerStopsApplying() {
     Settings.MouseWheel_CountStep = 9;
     Settings.SizePen_DefaulrObjectRis = 9;

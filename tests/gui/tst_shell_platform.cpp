@@ -42,6 +42,28 @@ class TestShellPlatform : public QObject {
     QVERIFY(Read(dataHome.filePath(QStringLiteral("applications/kaldo.desktop"))).contains("Exec=\"/usr/bin/kaldo\" %f"));
   }
 
+  // The Exec line must give back the program path as one argument whatever the path holds: the
+  // desktop entry rules quote it, escape the string and double the percent signs.
+  void execLineKeepsUnusualProgramPathsWhole_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("exec");
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/kaldo") << QByteArray("Exec=\"/usr/bin/kaldo\" %f\n");
+    QTest::newRow("percent") << QStringLiteral("/opt/100%f/kaldo") << QByteArray("Exec=\"/opt/100%%f/kaldo\" %f\n");
+    QTest::newRow("dollar") << QStringLiteral("/opt/$HOME/kaldo") << QByteArray("Exec=\"/opt/\\\\$HOME/kaldo\" %f\n");
+    QTest::newRow("backtick") << QStringLiteral("/opt/`x`/kaldo") << QByteArray("Exec=\"/opt/\\\\`x\\\\`/kaldo\" %f\n");
+    QTest::newRow("double quote") << QStringLiteral("/opt/a\"b/kaldo") << QByteArray("Exec=\"/opt/a\\\\\"b/kaldo\" %f\n");
+    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/kaldo") << QByteArray("Exec=\"/opt/a\\\\\\\\b/kaldo\" %f\n");
+    QTest::newRow("line break") << QStringLiteral("/opt/a\nExec=evil/kaldo")
+                                << QByteArray("Exec=\"/opt/a\\nExec=evil/kaldo\" %f\n");
+  }
+  void execLineKeepsUnusualProgramPathsWhole() {
+    QFETCH(QString, program);
+    QFETCH(QByteArray, exec);
+    const QByteArray desktop = DesktopEntryText(program);
+    QVERIFY2(desktop.contains(exec), desktop.constData());
+    QCOMPARE(desktop.count("\nExec="), 1);  // no second key line
+  }
+
   void registrationFailuresAreReportedAndStartUpGoesOn() {
     QTemporaryDir dataHome;
     // A file where the applications folder should be: the entry cannot be created.
