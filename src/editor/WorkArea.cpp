@@ -84,6 +84,7 @@ void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   verticalScrollBar()->setValue(scroll.vertical);
   movingElements_ = true;
   viewport()->update();
+  ShowWorkArea();  // the object the inspector showed belonged to the old net
 }
 
 ScrollPosition TRabForm::ScrollPos() const {

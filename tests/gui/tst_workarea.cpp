@@ -321,6 +321,22 @@ class TestWorkArea : public QObject {
     QCOMPARE(QPoint(circle->Left, circle->Top), at - QPoint(1, -1));
   }
 
+  // A model taken over by the working area leaves nothing of the old net in the inspector, so
+  // that no old cell is written over an object of the new net that has the same name.
+  void adoptedModelClearsTheInspector() {
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    w->Type(kRowParametr, QStringLiteral("5"));
+    auto other = std::make_unique<Net>();
+    TimageS* circle = other->CreateElement(other->NextName("CIRCLE"), 10, 10, true, false);
+    other->LoadPicture("CIRCLE", circle->Name);
+    circle->Parametr = 7;
+    w->area->AdoptModel(std::move(other), ScrollPosition{});
+    QCOMPARE(QString::fromStdString(w->inspector->NameCell()), QStringLiteral("RabForm"));
+    w->inspector->ApplyEdits();
+    QCOMPARE(circle->Parametr, 7);
+  }
+
   // Pictures for the documentation, only when KALDO_SCREENSHOT_DIR names a folder.
   void screenshots() {
     const QString folder = qEnvironmentVariable("KALDO_SCREENSHOT_DIR");
