@@ -177,13 +177,26 @@ void TRabForm::mousePressEvent(QMouseEvent* event) {
 }
 
 void TRabForm::mouseMoveEvent(QMouseEvent* event) {
+  ForgetDeletedPress();
   if (pressed_ == nullptr) return;
   const QPoint point = event->position().toPoint();
   imageS1MouseMove(*pressed_, point - QPoint(pressed_->Left, pressed_->Top));
 }
 
+void TRabForm::ForgetDeletedPress() {
+  // An element deleted while it is held gets no more mouse actions, as any hidden element.
+  if (pressed_ == nullptr || pressed_->ReceivesMouse) return;
+  pressed_ = nullptr;
+  drag_ = {};
+  viewport()->update();
+}
+
 void TRabForm::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
+  if (pressed_ != nullptr && !pressed_->ReceivesMouse) {
+    ForgetDeletedPress();
+    return;  // nor is the release a click on the background
+  }
   if (TimageS* element = pressed_) {
     pressed_ = nullptr;
     imageS1MouseUp(*element, event->button(), point - QPoint(element->Left, element->Top));
@@ -266,7 +279,10 @@ void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Up) vertical->setValue(ScrollStep(vertical->value(), false, step));
   if (key == Qt::Key_Right) horizontal->setValue(ScrollStep(horizontal->value(), true, step));
   if (key == Qt::Key_Left) horizontal->setValue(ScrollStep(horizontal->value(), false, step));
-  if (key == Qt::Key_Delete) DeleteInspected(*net_, *this);
+  if (key == Qt::Key_Delete) {
+    DeleteInspected(*net_, *this);
+    ForgetDeletedPress();
+  }
   if (!arrow && !(modifiers & Qt::ControlModifier)) SelectElement(*net_, *this, nullptr);
   if (key == Qt::Key_F9) {
     if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();

@@ -77,6 +77,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void UpdateScrollRanges();
   void ReportError(const std::string& cp1251Message);
   void PaintElements(QPainter& painter);
+  void ForgetDeletedPress();
 
   std::unique_ptr<Net> net_ = std::make_unique<Net>();
   DragState drag_;

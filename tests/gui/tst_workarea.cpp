@@ -172,6 +172,19 @@ class TestWorkArea : public QObject {
     QCOMPARE(QPoint(circle->Left, circle->Top), QPoint(100, 80));
   }
 
+  // Delete pressed while an element is held: the release moves nothing, the deleted element
+  // stays where deletion put it.
+  void deleteDuringADrag() {
+    TimageS* circle = w->Place("CIRCLE", {100, 80});
+    QTest::mousePress(w->surface(), Qt::LeftButton, {}, {110, 90});
+    w->Move({160, 130});
+    QTest::keyClick(w->area, Qt::Key_Delete);
+    w->Move({170, 140});
+    QTest::mouseRelease(w->surface(), Qt::LeftButton, {}, {170, 140});
+    QVERIFY(!circle->Visible);
+    QCOMPARE(QPoint(circle->Left, circle->Top), QPoint(-30, -30));
+  }
+
   void deleteWithAndWithoutCtrl() {
     w->Place("CIRCLE", {50, 50});
     w->Place("CIRCLE", {150, 50});
