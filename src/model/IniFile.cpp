@@ -22,6 +22,7 @@ namespace kaldo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -197,6 +198,9 @@ std::string IniFile::LoadFile(const std::string& path) {
 std::string IniFile::LoadBytes(std::string_view bytes) {
   Clear();
   if (LooksBinary(bytes)) return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
+  // A text editor may put a UTF-8 byte order mark in front: it would hide the first section
+  // header, and the file would read as empty.
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   Impl::Section* section = nullptr;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");

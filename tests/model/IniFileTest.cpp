@@ -35,6 +35,9 @@ TEST(IniFile, MatchesSectionsAndKeysWithoutCaseAndTrimsValues) {
   ASSERT_EQ(ini.LoadBytes(Utf8ToCp1251("[s]\nКлюч=1\n")), "");
   EXPECT_EQ(ini.ReadInteger("s", Utf8ToCp1251("Ключ"), 0), 1);
   EXPECT_EQ(ini.ReadInteger("s", Utf8ToCp1251("ключ"), 0), 0);
+  // A byte order mark a text editor put in front does not hide the first section.
+  ASSERT_EQ(ini.LoadBytes("\xEF\xBB\xBF[SYSTEM]\r\nKOL_COMPON=2\r\n"), "");
+  EXPECT_EQ(ini.ReadInteger("SYSTEM", "KOL_COMPON", 0), 2);
 }
 
 TEST(IniFile, AppendsInWriteOrderAndReplacesInPlace) {
