@@ -37,6 +37,8 @@ using Pass = std::function<PassOutcome(const UnitText& input, const Arguments& a
 struct PassEntry {
   std::size_t argumentCount;
   Pass run;
+  // The argument is a file path, used as the file system spells it rather than as unit text.
+  bool argumentIsPath = false;
 };
 
 PassOutcome Lines(UnitText lines) { return {std::move(lines), kExitOk, {}}; }
@@ -108,7 +110,8 @@ const std::map<std::string, PassEntry, std::less<>>& Passes() {
           if (!unit) return PassOutcome{{}, kExitFailure, Cp1251ToUtf8(error)};
           const TArrayProcedur table = BuildProcedureTable(NormaliseLines(*unit));
           return Lines(InlineProcedures(in, table, *unit));
-        }}},
+        },
+        true}},
       {"int-arg",
        {1,
         [](const UnitText& in, const Arguments& a) {
@@ -157,7 +160,8 @@ int RunPass(const std::vector<std::string>& words) {
     return kExitBadArguments;
   }
   Arguments args;
-  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(ArgumentBytes(words[i]));
+  for (std::size_t i = 1; i < words.size(); ++i)
+    args.push_back(entry.argumentIsPath ? words[i] : ArgumentBytes(words[i]));
   const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   const PassOutcome outcome = entry.run(SplitUnitLines(input), args);
   if (outcome.exitStatus != kExitOk) {

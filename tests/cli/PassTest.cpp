@@ -125,6 +125,17 @@ TEST_F(PassTest, InlineReadsTheUnitFile) {
   EXPECT_NE(missing.err.find("absent.ald"), std::string::npos);
 }
 
+TEST_F(PassTest, InlineOpensAUnitFileWithACyrillicName) {
+  // The file system spells the name in UTF-8; the path must reach it unconverted, while the
+  // Cyrillic bytes inside the file stay Windows-1251.
+  const std::string unit = Write("модуль.ald",
+                                 "interface\nProcedure Count(v:integer);\nimplementation\n"
+                                 "Procedure Count(v:integer);\n{\nShowMessage := \xc4\xe0 v;\n};\n");
+  const ToolRun run = Pass({"pass", "inline", unit}, "Count(5);\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "{\nShowMessage := \xc4\xe0 5;\n};\n");
+}
+
 TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
   for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n"}) {
     const ToolRun run = Pass({"pass", "functions"}, input);
