@@ -1,13 +1,19 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 
 namespace kaldo {
 
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
+// How long a later start waits for an instance that holds the lock but does not listen yet.
+constexpr int kAskAttempts = 20;
+constexpr int kAskPauseMs = 100;
 const QByteArray kActivateRequest = "activate\n";
 }  // namespace
 
@@ -15,6 +21,10 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)) {}
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::LockPathFor(const QString& serverName) {
+  return QDir(QDir::tempPath()).filePath(serverName + QStringLiteral(".lock"));
+}
 
 QString SingleInstance::ServerNameFor(const QString& applicationTitle, const QString& dataFolder) {
   QString user = qEnvironmentVariable("USER");
@@ -26,6 +36,19 @@ QString SingleInstance::ServerNameFor(const QString& applicationTitle, const QSt
 }
 
 bool SingleInstance::BecomeFirstOrActivateOther() {
+  // The lock is held by the running instance from before it listens until it ends, so two starts
+  // at the same moment cannot both take the socket over. Only a lock whose owner has died counts
+  // as stale.
+  lock_ = std::make_unique<QLockFile>(LockPathFor(serverName_));
+  lock_->setStaleLockTime(0);
+  if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError) {
+    // Another instance runs, or is still starting and will listen soon.
+    for (int attempt = 0; attempt < kAskAttempts; ++attempt) {
+      if (AskRunningInstance()) return false;
+      QThread::msleep(kAskPauseMs);
+    }
+    return false;
+  }
   if (AskRunningInstance()) return false;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);

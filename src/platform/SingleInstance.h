@@ -4,8 +4,10 @@
 // the first to bring its main window to the front, and is told to end at once.
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace kaldo {
 
@@ -17,6 +19,8 @@ class SingleInstance : public QObject {
 
   // The socket name for this user and data folder.
   static QString ServerNameFor(const QString& applicationTitle, const QString& dataFolder);
+  // The lock file the running instance holds for that socket name.
+  static QString LockPathFor(const QString& serverName);
 
   // True when this is the first instance (it now listens); false when another one answered
   // and has been asked to come to the front.
@@ -32,6 +36,7 @@ class SingleInstance : public QObject {
 
   QString serverName_;
   QLocalServer* server_ = nullptr;
+  std::unique_ptr<QLockFile> lock_;
 };
 
 }  // namespace kaldo

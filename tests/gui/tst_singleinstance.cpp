@@ -2,6 +2,7 @@
 // and ends at once with status 0, opening and writing nothing.
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -84,6 +85,25 @@ class TestSingleInstance : public QObject {
     QVERIFY(!Listening(name));
     SingleInstance first(name);
     QVERIFY(first.BecomeFirstOrActivateOther());
+    QVERIFY(Listening(name));
+  }
+
+  // An instance that has started but does not listen yet holds the lock: a start at the same
+  // moment must neither take its socket over nor run as a second program.
+  void startDuringTheFirstOnesStartUpDoesNotBecomeFirst() {
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/starting-test"));
+    // The program names itself by its title, not by its file name.
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(kApplicationTitle);
+    auto restoreName = qScopeGuard([&] { QCoreApplication::setApplicationName(ownName); });
+    QLockFile starting(SingleInstance::LockPathFor(name));
+    QVERIFY(starting.tryLock(0));
+    SingleInstance second(name);
+    QVERIFY(!second.BecomeFirstOrActivateOther());
+    QVERIFY(!Listening(name));
+    starting.unlock();
+    SingleInstance later(name);
+    QVERIFY(later.BecomeFirstOrActivateOther());
     QVERIFY(Listening(name));
   }
 
