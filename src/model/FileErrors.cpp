@@ -17,6 +17,7 @@ std::string FileErrorText(int errorNumber) {
     case EACCES:
     case EPERM: text = "нет доступа"; break;
     case EISDIR: text = "это папка, а не файл"; break;
+    case ENODEV: text = "это устройство, а не файл"; break;
     case ENOTDIR: text = "часть пути не является папкой"; break;
     case ENOSPC: text = "нет места на диске"; break;
     case EROFS: text = "файловая система только для чтения"; break;
@@ -38,7 +39,9 @@ std::string FileFailure(const char* actionUtf8, const std::string& path, int err
 
 int ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a named pipe nobody writes to reads as empty instead of
+  // blocking; devices (/dev/zero never ends) are refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat info {};
   int error = 0;
@@ -46,6 +49,10 @@ int ReadFileBytes(const std::string& path, std::string& bytes) {
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
+  } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    error = ENODEV;
+  } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = errno;
   } else {
     if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];

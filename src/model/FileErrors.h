@@ -12,7 +12,7 @@ std::string PathForMessage(const std::string& path);
 std::string FileFailure(const char* actionUtf8, const std::string& path, int errorNumber);
 
 // Reads the whole file into `bytes`. Returns 0, or the errno value of the failure (a folder gives
-// EISDIR). Never throws.
+// EISDIR, a device ENODEV). Never throws.
 int ReadFileBytes(const std::string& path, std::string& bytes);
 
 }  // namespace kaldo

@@ -1,6 +1,7 @@
 // Every reader of user files answers a folder, a missing file or an empty file with a message
 // (or an empty result), never with an exception.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,22 @@ TEST_F(FileReadTest, FolderAndMissingFileGiveMessages) {
     EXPECT_FALSE(ReadUnitText(Path(name), &unitError).has_value());
     EXPECT_NE(Cp1251ToUtf8(unitError).find(Path(name)), std::string::npos);
   }
+}
+
+TEST_F(FileReadTest, DeviceIsRefusedAndAPipeWithoutWriterReadsAsEmpty) {
+  // /dev/zero never ends: reading it whole would never return.
+  Net device;
+  NoProgress progress;
+  const LoadResult refused = LoadModelFile("/dev/zero", device, progress);
+  EXPECT_NE(Cp1251ToUtf8(refused.error).find("«/dev/zero»: это устройство"), std::string::npos)
+      << Cp1251ToUtf8(refused.error);
+  IniFile ini;
+  EXPECT_NE(ini.LoadFile("/dev/zero"), "");
+
+  ASSERT_EQ(::mkfifo(Path("pipe.ALF").c_str(), 0600), 0);
+  Net net;
+  EXPECT_TRUE(LoadModelFile(Path("pipe.ALF"), net, progress).Ok());
+  EXPECT_TRUE(net.NetList().empty());
 }
 
 TEST_F(FileReadTest, EmptyFileReadsAsNothing) {
