@@ -1,6 +1,8 @@
 #include "model/ArcGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kaldo {
 
@@ -57,18 +59,46 @@ void UpdateAndDraw(TLinia& arc, DrawingSurface& surface) {
 
 int ArcHitTolerance(int size) { return size < 4 ? size : size / 2; }
 
+namespace {
+
+// The sample numbers k for which x1 + k * step can lie within [low, high]; every other sample
+// misses. Widened by two samples either side against rounding, so that the exact test below
+// decides every sample that may hit.
+void NarrowSamples(double x1, double step, double low, double high, double& first, double& last) {
+  if (step == 0) {
+    if (x1 < low || x1 > high) last = -1;  // no sample can hit
+    return;
+  }
+  double a = (low - x1) / step;
+  double b = (high - x1) / step;
+  if (a > b) std::swap(a, b);
+  first = std::max(first, std::floor(a) - 2);
+  last = std::min(last, std::ceil(b) + 2);
+}
+
+}  // namespace
+
 bool ArcHit(int x, int y, int size, const ArcCentres& segment) {
-  const double dx = segment.x2 - segment.x1;
-  const double dy = segment.y2 - segment.y1;
+  const double dx = static_cast<double>(segment.x2) - segment.x1;
+  const double dy = static_cast<double>(segment.y2) - segment.y1;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) return false;
   const int t = ArcHitTolerance(size);
-  const long samples = static_cast<long>(std::floor(length));
-  // Samples one pixel apart along the whole centre-to-centre segment.
-  for (long k = 0; k <= samples; ++k) {
+  // Samples one pixel apart along the whole centre-to-centre segment. Only those near the
+  // point are tried: a segment between far-off elements has billions of samples.
+  const double stepX = dx / length;
+  const double stepY = dy / length;
+  double first = 0;
+  double last = std::floor(length);
+  const double low = static_cast<double>(x) - t;
+  const double high = static_cast<double>(x) + t;
+  NarrowSamples(segment.x1, stepX, low, high, first, last);
+  NarrowSamples(segment.y1, stepY, static_cast<double>(y) - t, static_cast<double>(y) + t, first, last);
+  for (double k = first; k <= last; ++k) {
     const double sx = segment.x1 + k * dx / length;
     const double sy = segment.y1 + k * dy / length;
-    if (x - t <= sx && sx <= x + t && y - t <= sy && sy <= y + t) return true;
+    if (low <= sx && sx <= high && y - static_cast<double>(t) <= sy && sy <= y + static_cast<double>(t))
+      return true;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,50 @@ TEST(ArcHit, PointsNearTheCentreLine) {
   EXPECT_FALSE(ArcHit(0, 0, 9, ArcCentres{}));  // never drawn: centres (0,0,0,0)
   EXPECT_TRUE(ArcHit(40, 42, 2, ArcCentres{10, 10, 70, 70}));  // diagonal within the box
   EXPECT_FALSE(ArcHit(40, 44, 2, ArcCentres{10, 10, 70, 70}));
+}
+
+// Every sample of the segment, one pixel apart, as the hit rule states it.
+bool HitBySampling(int x, int y, int size, const ArcCentres& s) {
+  const double dx = static_cast<double>(s.x2) - s.x1;
+  const double dy = static_cast<double>(s.y2) - s.y1;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d == 0) return false;
+  const int t = ArcHitTolerance(size);
+  for (long k = 0; k <= static_cast<long>(std::floor(d)); ++k) {
+    const double sx = s.x1 + k * dx / d;
+    const double sy = s.y1 + k * dy / d;
+    if (x - t <= sx && sx <= x + t && y - t <= sy && sy <= y + t) return true;
+  }
+  return false;
+}
+
+TEST(ArcHit, SameAnswerAsEverySampleOfTheSegment) {
+  // Segments in every direction, points on, near and off them, at the ends and past them.
+  const ArcCentres segments[] = {{10, 50, 110, 50}, {110, 50, 10, 50}, {40, 10, 40, 90}, {40, 90, 40, 10},
+                                 {14, 14, 102, 22}, {102, 22, 14, 14}, {0, 0, 3, 97},  {50, 50, 51, 51},
+                                 {5, 80, 90, 3},    {-20, -5, 30, 60}};
+  for (const ArcCentres& segment : segments) {
+    for (int size : {1, 2, 3, 6, 9}) {
+      for (int x = -30; x <= 120; x += 1) {
+        for (int y = -10; y <= 100; y += 3) {
+          ASSERT_EQ(ArcHit(x, y, size, segment), HitBySampling(x, y, size, segment))
+              << x << "," << y << " size " << size << " segment " << segment.x1 << "," << segment.y1 << "-"
+              << segment.x2 << "," << segment.y2;
+        }
+      }
+    }
+  }
+}
+
+TEST(ArcHit, SegmentsBetweenFarOffElements) {
+  // A model file may place elements anywhere in the integer range.
+  const ArcCentres far{0, 0, 2000000000, 0};
+  EXPECT_TRUE(ArcHit(1999999999, 2, 2, far));
+  EXPECT_FALSE(ArcHit(1999999999, 3, 2, far));
+  EXPECT_FALSE(ArcHit(2000000003, 0, 2, far));
+  const ArcCentres across{-2147483647, -2147483647, 2147483647, 2147483647};
+  EXPECT_TRUE(ArcHit(0, 1, 2, across));
+  EXPECT_FALSE(ArcHit(0, 5, 2, across));
 }
 
 }  // namespace
