@@ -12,7 +12,11 @@
 namespace kaldo::cli {
 
 std::string ModelName(const std::string& modelPath) {
-  return std::filesystem::path(modelPath).stem().string();
+  // The extension runs from the last dot of the file name to its end, so ".ALF" has the base
+  // name "" (std::filesystem's stem would keep the whole name).
+  const std::string fileName = std::filesystem::path(modelPath).filename().string();
+  const std::size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
 std::optional<UnitText> LoadModelAndUnit(const std::string& modelPath, Net& net) {
@@ -23,7 +27,7 @@ std::optional<UnitText> LoadModelAndUnit(const std::string& modelPath, Net& net)
     return std::nullopt;
   }
   const std::filesystem::path model(modelPath);
-  const std::filesystem::path unitPath = model.parent_path() / (model.stem().string() + ".ald");
+  const std::filesystem::path unitPath = model.parent_path() / (ModelName(modelPath) + ".ald");
   std::error_code ec;
   if (!std::filesystem::exists(unitPath, ec)) {
     std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";

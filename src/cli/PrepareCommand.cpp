@@ -42,6 +42,10 @@ int Prepare(const PrepareOptions& options, const CliContext& context) {
   } catch (const RunFailure& failure) {
     std::cerr << Cp1251ToUtf8(failure.what()) << "\n";
     return kExitExpressionError;
+  } catch (const std::exception& failure) {
+    // Not expected (memory exhausted, say): a message instead of ending without one.
+    std::cerr << "Не удалось подготовить процедуру: " << failure.what() << "\n";
+    return kExitFailure;
   }
   return kExitOk;
 }

@@ -42,12 +42,15 @@ const std::vector<std::string>& RunEngine::StatLog() const {
   return statLog_ ? *statLog_ : kNone;
 }
 
+void RunEngine::RequireAttributeCount() const {
+  if (settings_.KolAtribFishki >= 0 && settings_.KolAtribFishki <= kMaxKolAtribFishki) return;
+  throw RunFailure(Utf8ToCp1251("Прогон не начат: количество атрибутов у фишки (KolAtribFishki = ") +
+                   std::to_string(settings_.KolAtribFishki) +
+                   Utf8ToCp1251(") должно быть от 0 до ") + std::to_string(kMaxKolAtribFishki));
+}
+
 void RunEngine::SetUp() {
-  if (settings_.KolAtribFishki < 0 || settings_.KolAtribFishki > kMaxKolAtribFishki) {
-    throw RunFailure(Utf8ToCp1251("Прогон не начат: количество атрибутов у фишки (KolAtribFishki = ") +
-                     std::to_string(settings_.KolAtribFishki) +
-                     Utf8ToCp1251(") должно быть от 0 до ") + std::to_string(kMaxKolAtribFishki));
-  }
+  RequireAttributeCount();
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
   if (settings_.Start_Stat) statLog_.emplace();
@@ -59,6 +62,9 @@ void RunEngine::SetUp() {
 }
 
 UnitText RunEngine::PrepareForNewTokenAt(TimageS& element) {
+  // Every token holds KolAtribFishki + 1 attributes: a count outside its range is refused here
+  // as at a run's start.
+  RequireAttributeCount();
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
   procedureTable_ = BuildProcedureTable(unitCopy_);

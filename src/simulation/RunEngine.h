@@ -83,6 +83,8 @@ class RunEngine {
   void ReadGeneratorProcedure(TimageS& element);
   void ShowRunMessage(const std::string& value);
   int CreateTokenOn(TimageS& element);
+  // Throws RunFailure when KolAtribFishki lies outside 0 .. kMaxKolAtribFishki.
+  void RequireAttributeCount() const;
   // Throws RunFailure when the run has created kMaxTokensPerRun tokens.
   void RequireTokenRoom() const;
   void SetAttributes(int tokenNumber, const std::string& value);

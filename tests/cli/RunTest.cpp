@@ -80,7 +80,9 @@ class RunCli : public ::testing::Test {
     kaldo::NoProgress progress;
     const std::string path = (dir / "small.ALF").string();
     EXPECT_EQ(kaldo::SaveModelFile(net, path, {}, progress), "");
-    if (unit) EXPECT_TRUE(kaldo::WriteUnitText(dir / "small.ald", *unit));
+    if (unit) {
+      EXPECT_TRUE(kaldo::WriteUnitText(dir / "small.ald", *unit));
+    }
     return path;
   }
   static kaldo::UnitText SmallUnit(const std::vector<std::string>& c2Body) {
@@ -206,6 +208,40 @@ TEST_F(RunCli, PrepareShowsWhatAProcedureBecomes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n \nInstall_Znak := 6;\n};\n");
   EXPECT_EQ(Cli("prepare " + model + " CIRCLE9").status, 2);
+}
+
+TEST_F(RunCli, UnitTextIsFoundByTheBaseNameBeforeTheLastDot) {
+  const std::string model = SmallModel(true, SmallUnit({"Install_Znak := 4;"}));
+  fs::create_directories(dir / "m");
+  for (const std::string base : {"a.b", "", "c"}) {
+    fs::copy_file(model, dir / "m" / (base + ".ALF"), fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "small.ald", dir / "m" / (base + ".ald"), fs::copy_options::overwrite_existing);
+    const Result r = Cli("prepare " + (dir / "m" / (base + ".ALF")).string() + " CIRCLE2");
+    EXPECT_EQ(r.status, 0) << base << r.err;
+    EXPECT_EQ(r.err.find("Не найден файл"), std::string::npos) << base << r.err;
+    EXPECT_NE(r.out.find("Install_Znak := 4;"), std::string::npos) << base << r.out;
+    fs::remove(dir / "m" / (base + ".ald"));
+  }
+  // The statistics file is named by the same base name.
+  std::ofstream(dir / "stat.ini", std::ios::binary) << "[Statistika]\r\nStart_Stat=1\r\n";
+  fs::copy_file(dir / "small.ald", dir / "m" / "a.b.ald");
+  EXPECT_EQ(Cli("run " + (dir / "m" / "a.b.ALF").string() + " --takts 1 --settings " +
+                (dir / "stat.ini").string()).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "a.bstat.txt"));
+}
+
+TEST_F(RunCli, AttributeCountOutsideItsRangeIsRefusedByRunAndPrepare) {
+  const std::string model = SmallModel(true, SmallUnit({}));
+  for (const char* count : {"-5", "101", "2000000000"}) {
+    const fs::path ini = dir / "bad.ini";
+    std::ofstream(ini, std::ios::binary) << "[FormParametr]\r\nKolAtribFishki=" << count << "\r\n";
+    for (const std::string& command : {"run " + model + " --takts 2", "prepare " + model + " CIRCLE2"}) {
+      const Result r = Cli(command + " --settings " + ini.string());
+      EXPECT_EQ(r.status, 3) << command << " " << count << r.err;
+      EXPECT_NE(r.err.find(std::string("KolAtribFishki = ") + count), std::string::npos)
+          << command << " " << r.err;
+    }
+  }
 }
 
 }  // namespace
