@@ -68,14 +68,22 @@ void LoadSize(const IniFile& file, QWidget* window, const WindowKeys& keys, bool
   if (window) window->resize(std::max(width, 1), std::max(height, 1));
 }
 
+// A window that no longer exists (the working area after the script editor was closed) has no
+// bounds to write: the ones in the file stay, or the built-in ones are written when there are
+// none, so that closing the model does not throw the user's layout away.
+void SaveBound(IniFile& file, const char* section, const char* key, const QWidget* window, int value,
+               int defaultValue) {
+  if (window || !file.HasKey(section, key)) file.WriteInteger(section, key, window ? value : defaultValue);
+}
+
 void SavePosition(IniFile& file, const QWidget* window, const WindowKeys& keys) {
-  file.WriteInteger(kFormDesctop, keys.top, window ? window->y() : keys.defaultTop);
-  file.WriteInteger(kFormDesctop, keys.left, window ? window->x() : keys.defaultLeft);
+  SaveBound(file, kFormDesctop, keys.top, window, window ? window->y() : 0, keys.defaultTop);
+  SaveBound(file, kFormDesctop, keys.left, window, window ? window->x() : 0, keys.defaultLeft);
 }
 
 void SaveSize(IniFile& file, const QWidget* window, const WindowKeys& keys) {
-  file.WriteInteger(kFormSize, keys.height, window ? window->height() : keys.defaultHeight);
-  file.WriteInteger(kFormSize, keys.width, window ? window->width() : keys.defaultWidth);
+  SaveBound(file, kFormSize, keys.height, window, window ? window->height() : 0, keys.defaultHeight);
+  SaveBound(file, kFormSize, keys.width, window, window ? window->width() : 0, keys.defaultWidth);
 }
 
 }  // namespace

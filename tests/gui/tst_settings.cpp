@@ -163,6 +163,32 @@ class TestSettings : public QObject {
     QVERIFY(stand->y() > menu->y());
   }
 
+  // Closing the script editor discards the working area; closing the program then must not
+  // replace the area's saved bounds by the built-in ones.
+  void discardedWorkAreaKeepsItsSavedBounds() {
+    Windows().RabForm->move(321, 222);
+    Windows().RabForm->resize(701, 381);
+    Restart();
+    Windows().Redactor->close();
+    QVERIFY(Windows().RabForm == nullptr);
+    Stop();
+    IniFile ini;
+    QVERIFY(ini.LoadFile(IniPath().toStdString()).empty());
+    QCOMPARE(ini.ReadInteger("FormDesctop", "TevanFormLeft", -1), 321);
+    QCOMPARE(ini.ReadInteger("FormDesctop", "TevanFormTop", -1), 222);
+    QCOMPARE(ini.ReadInteger("FormSize", "TevanFormWidth", -1), 701);
+    QCOMPARE(ini.ReadInteger("FormSize", "TevanFormHeight", -1), 381);
+    // Without saved bounds the built-in ones are written.
+    QFile::remove(IniPath());
+    Start();
+    Windows().Redactor->close();
+    Stop();
+    IniFile fresh;
+    QVERIFY(fresh.LoadFile(IniPath().toStdString()).empty());
+    QCOMPARE(fresh.ReadInteger("FormDesctop", "TevanFormLeft", -1), 275);
+    QCOMPARE(fresh.ReadInteger("FormSize", "TevanFormHeight", -1), 363);
+  }
+
   void floatingBarComesBackDocked() {
     IniFile ini;
     ini.WriteBool("StandBar", "ContainsControl", false);
