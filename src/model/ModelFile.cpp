@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "model/ColourTable.h"
 #include "model/FileErrors.h"
@@ -113,6 +114,51 @@ void WriteElement(IniFile& file, const TimageS& element, Progress& progress) {
   file.WriteBool(element.Name, kKeyMarkerOne, element.MarkerOne);
 }
 
+// The number of an element named by its kind word (any letter case) and a number without
+// leading zeros; 0 for any other name.
+int NumberInKind(std::string_view name, std::string_view word) {
+  if (name.size() <= word.size() || FoldCase(name.substr(0, word.size())) != FoldCase(word)) return 0;
+  const std::string_view digits = name.substr(word.size());
+  if (digits.front() == '0' || digits.size() > 7) return 0;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// The reader stops a kind at the first number without a section. A net read from a file with
+// such a gap may hold elements of higher numbers placed since; so that saving does not lose
+// them, each missing number below the highest one in use is written as a deleted element.
+// Returns the number of sections written.
+int WriteMissingNumbers(IniFile& file, const Net& net) {
+  int written = 0;
+  for (const auto& kind : kElementKinds) {
+    std::vector<bool> used;
+    for (const NetObject& object : net.NetList()) {
+      const auto* element = std::get_if<TimageS*>(&object);
+      if (element == nullptr) continue;
+      const int number = NumberInKind((*element)->Name, kind.word);
+      if (number < 1 || number > net.*kind.counter) continue;
+      if (used.size() <= static_cast<std::size_t>(number)) used.resize(number + 1, false);
+      used[number] = true;
+    }
+    for (std::size_t number = 1; number < used.size(); ++number) {
+      if (used[number]) continue;
+      TimageS deleted;
+      deleted.Name = SectionName(kind.word, static_cast<int>(number));
+      deleted.Left = kDeletedElementPosition;
+      deleted.Top = kDeletedElementPosition;
+      deleted.Visible = false;
+      NoProgress none;
+      WriteElement(file, deleted, none);
+      ++written;
+    }
+  }
+  return written;
+}
+
 std::string CountError(const char* key, const std::string& value) {
   return Utf8ToCp1251("Недопустимое значение ") + key + "=" + value +
          Utf8ToCp1251(" в разделе [SYSTEM]: допускается от 0 до ") +
@@ -198,6 +244,7 @@ void WriteElements(IniFile& file, const Net& net, Progress& progress) {
       file.WriteInteger(kSectionSystem, kind.counterKey, net.*kind.counter);
     }
   }
+  count += WriteMissingNumbers(file, net);
   file.WriteInteger(kSectionSystem, kKeyElementCount, count);
 }
 

@@ -19,8 +19,6 @@ constexpr KindCounter kKindCounters[] = {
     {kOval, &Net::KolOval},     {kPerexod, &Net::KolPerexod}, {kArrow, &Net::KolArrow},
 };
 
-constexpr int kDeletedElementPosition = -30;
-
 const std::vector<TLinia*> kNoArcs;
 
 }  // namespace

@@ -102,6 +102,9 @@ class NetError : public std::runtime_error {
 // anything is created (a counter also tells the reader how many sections to look for).
 inline constexpr int kMaxObjectsPerKind = 1000000;
 
+// Where a deleted element is moved (and written to the model file).
+inline constexpr int kDeletedElementPosition = -30;
+
 // The working area's net: owns its objects for as long as the model is open. Objects are never
 // freed one by one; deleting hides them.
 //

@@ -258,6 +258,33 @@ TEST_F(ModelFile, ElementNamedInOtherLetterCaseSurvivesSavingAndReading) {
   EXPECT_EQ(Describe(second), Describe(first));
 }
 
+TEST_F(ModelFile, ElementPlacedAfterAGapInTheFileSurvivesSavingAndReading) {
+  Net net;
+  ASSERT_TRUE(Load(System("KolCircle=3\r\nKOL_COMPON=3\r\n") + Circle(1) + "[CIRCLE2]\r\nPosX=5\r\n" +
+                       Circle(3),
+                   net)
+                  .Ok());
+  const std::string placed = net.NextName("CIRCLE");
+  ASSERT_EQ(placed, "CIRCLE4");
+  net.CreateElement(placed, 70, 80, true, false);
+  net.LoadPicture("CIRCLE", placed);
+
+  Net back;
+  ASSERT_TRUE(Load(Bytes(net), back).Ok());
+  const TimageS* element = FindElement(back, "CIRCLE4");
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->Left, 70);
+  EXPECT_EQ(back.KolCircle, 4);
+  // The numbers that had no object come back as deleted elements: never found, never drawn.
+  EXPECT_EQ(back.ElementCount(), 4u);
+  EXPECT_EQ(FindElement(back, "CIRCLE2"), nullptr);
+  EXPECT_EQ(FindElement(back, "CIRCLE3"), nullptr);
+  // Written again, nothing changes.
+  Net third;
+  ASSERT_TRUE(Load(Bytes(back), third).Ok());
+  EXPECT_EQ(Bytes(third), Bytes(back));
+}
+
 TEST_F(ModelFile, SizeReadsDecimalAndHexadecimal) {
   struct Case {
     const char* text;
