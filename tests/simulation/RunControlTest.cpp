@@ -118,6 +118,38 @@ TEST(RunControl, StopFromAnotherThreadEndsAPausedRunOnItsThread) {
   EXPECT_EQ(f.view.endTakt, 0);
 }
 
+TEST(RunControl, SetUpResetsTheCountersThenMakesTheStartingTokens) {
+  RunFixture f;
+  auto& q1 = f.build.Add(kOval, 0, Header("Q"));
+  auto& c = f.build.Add(kCircle);
+  auto& q2 = f.build.Add(kOval);
+  auto& hidden = f.build.Add(kOval);
+  f.build.Add(kMark);
+  for (TimageS* e : {&q1, &c, &q2, &hidden}) {
+    e->KolFishek = 5;
+    e->Tag = 7;
+    e->Parametr = 3;
+    e->IndexMain = 2;
+    e->TaktProc = 9;
+  }
+  hidden.Visible = false;
+  f.Run(MakeUnit({"CreateFishka_One := OVAL1;"}, {{Header("Q"), {"ShowMessage := KolFishekPos;"}}}), 1);
+  // Queue counters from the end of the net, all at 0, before the starting token raises its
+  // queue and meets the queue's procedure with the counter already reset.
+  const std::vector<std::string> setUp(f.view.calls.begin(), f.view.calls.begin() + 5);
+  EXPECT_EQ(setUp, (std::vector<std::string>{"counter OVAL2=0", "counter OVAL1=0", "count OVAL1=1",
+                                             "message 0", "takt 0"}));
+  for (TimageS* e : {&q1, &c, &q2}) {
+    EXPECT_EQ(e->KolFishek, 0) << e->Name;
+    EXPECT_EQ(e->Tag, e == &q1 ? 1 : 0) << e->Name;
+    EXPECT_EQ(e->Parametr, 3) << e->Name;
+    EXPECT_EQ(e->IndexMain, 2) << e->Name;
+    EXPECT_EQ(e->TaktProc, 9) << e->Name;
+  }
+  EXPECT_EQ(hidden.KolFishek, 5);
+  EXPECT_EQ(hidden.Tag, 7);
+}
+
 TEST(RunControl, NoMarkingElementShowsTheWarningAndRunsNothing) {
   RunFixture f;
   f.build.Add(kCircle);

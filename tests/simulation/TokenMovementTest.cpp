@@ -246,6 +246,28 @@ TEST(TokenMovement, DeleteFishkaOnAQueueFedStraightByAMarkCountsOneRemoval) {
   EXPECT_FALSE(f.Token(1).Visible);
 }
 
+TEST(TokenMovement, DeleteFishkaOnArrivalPlacesNothingButStillMarksTheTakt) {
+  RunFixture f;
+  auto& q = f.build.Add(kOval);
+  auto& p = f.build.Add(kPerexod);
+  auto& c = f.build.Add(kCircle, 0, Header("C"));
+  f.build.Add(kMark);
+  f.build.Chain({&q, &p, &c});
+  std::vector<std::string> states;
+  f.view.onTakt = [&](int takt) {
+    if (takt == 0) return;
+    const auto& t = f.Token(takt);
+    states.push_back(t.NamePosicii + " " + (t.Visible ? "visible" : "hidden") + " TaktProc " +
+                     std::to_string(t.TaktProc) + ", queue " + std::to_string(q.Tag) +
+                     ", CIRCLE1 TaktProc " + std::to_string(c.TaktProc) + " KolFishek " +
+                     std::to_string(c.KolFishek));
+  };
+  f.Run(MakeUnit({Main("OVAL1"), Main("OVAL1")}, {{Header("C"), {"Delete_Fishka;"}}}), 2);
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "OVAL1 hidden TaktProc 1, queue 1, CIRCLE1 TaktProc 1 KolFishek 1",
+                        "OVAL1 hidden TaktProc 2, queue 0, CIRCLE1 TaktProc 2 KolFishek 2"}));
+}
+
 TEST(TokenMovement, GeneratorMakesTokensAtPPlusOneAndItsMultiples) {
   RunFixture f;
   auto& mark = f.build.Add(kMark);
