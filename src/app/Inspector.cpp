@@ -194,6 +194,10 @@ TInspector::TInspector(QWidget* parent, const QString& commandLineModel) : QWidg
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   EventsTab->addTab(Events, kEventsCaption);
 
+  // The grids fill their pages; a page that was hidden gets its size only when it is shown.
+  ObjInspec->viewport()->installEventFilter(this);
+  Events1->viewport()->installEventFilter(this);
+
   connect(ObjInspec, &QTableWidget::itemChanged, this, [this] { CellChanged(); });
   connect(Events1, &QTableWidget::itemChanged, this, [this] { CellChanged(); });
   connect(Events1, &QTableWidget::cellPressed, this, &TInspector::EventsCellSelected);
@@ -385,6 +389,14 @@ void TInspector::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitColumns(ObjInspec);
   FitColumns(Events1);
+}
+
+bool TInspector::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == ObjInspec->viewport()) FitColumns(ObjInspec);
+    if (watched == Events1->viewport()) FitColumns(Events1);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TInspector::keyPressEvent(QKeyEvent* event) {

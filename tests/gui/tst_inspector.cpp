@@ -198,6 +198,18 @@ class TestInspector : public QObject {
     QVERIFY(chooser->isHidden());
   }
 
+  // The Events page, shown for the first time after an element is selected, has its columns
+  // fitted to its own width.
+  void eventsColumnsFitTheirPage() {
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    w->inspector->EventsTab->setCurrentIndex(1);
+    QTableWidget* events = w->inspector->Events1;
+    QVERIFY(QTest::qWaitForWindowExposed(events));
+    QTRY_COMPARE(events->columnWidth(0), events->viewport()->width() / 2 - 5);
+    QCOMPARE(events->columnWidth(1), events->viewport()->width() - events->columnWidth(0) - 5);
+  }
+
   // Both grids let the user drag the line between the label and the value column.
   void columnWidthsAdjustedByDragging() {
     w->Place("CIRCLE", {100, 80});
