@@ -48,25 +48,24 @@ std::string ValueAfterAssign(const UnitText& list, std::size_t line, std::size_t
   return text;
 }
 
-// IntArgumentOf: the name anywhere in a line; the last line that holds it decides.
+// IntArgumentOf: the name anywhere in a line; the last line that holds it decides. Every such
+// line overwrites the result, so only the last one is read: a value without ";" reads on to the
+// end of the list, and reading every line's would be quadratic.
 std::int32_t IntArgumentOf(std::string_view name, const UnitText& list) {
-  std::int32_t result = kNoIntArgument;
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = list.size(); i-- > 0;) {
     const auto at = FindNoCase(list[i], name);
-    if (at == kNotFound) continue;
-    result = ReadDigits(ValueAfterAssign(list, i, at + 1, ValueCharacters::DigitsOnly));
+    if (at != kNotFound) return ReadDigits(ValueAfterAssign(list, i, at + 1, ValueCharacters::DigitsOnly));
   }
-  return result;
+  return kNoIntArgument;
 }
 
 // StringArgumentOf: the name as a word; the last line that holds it decides.
 std::string StringArgumentOf(std::string_view name, const UnitText& list) {
-  std::string result(kNoStringArgument);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!ContainsWord(name, list[i])) continue;
-    result = ValueAfterAssign(list, i, FindNoCase(list[i], name) + 1, ValueCharacters::All);
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (ContainsWord(name, list[i]))
+      return ValueAfterAssign(list, i, FindNoCase(list[i], name) + 1, ValueCharacters::All);
   }
-  return result;
+  return std::string(kNoStringArgument);
 }
 
 std::string ArgumentAt(const UnitText& list, std::size_t line, std::ptrdiff_t column) {

@@ -1,6 +1,8 @@
 // EvaluateIfs, BlankBranch and EvaluateCondition: if statements resolved by blanking the lines of
 // the branch that is not taken.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "script/NumberText.h"
 #include "script/Statements.h"
@@ -116,40 +118,110 @@ std::vector<Connective> FindConnectives(std::string_view text) {
   return found;
 }
 
-// Marks the lines from the then-line to the end of its if statement. Lines before the then-line
-// are left alone and do not touch the state: an "else" surviving from an earlier if must not
-// start blanking there.
-void BlankBranchInPlace(UnitText& list, std::size_t thenLine, TakenBranch taken) {
-  const bool thenTaken = taken == TakenBranch::Then;
-  bool blanking = false;
-  for (std::size_t j = thenLine; j < list.size(); ++j) {
-    if (j == thenLine) blanking = true;
-    const std::string original = list[j];
-    if (blanking) list[j] = std::string(kBlankLine);
-    if (ContainsNoCase(original, kThenWord) && thenTaken) blanking = false;
-    if (original.find(kEndOfIf) != std::string::npos) {
-      blanking = false;
-      if (j > thenLine) return;  // stopped: nothing after this line changes
+// The lines of an if pass with, for each, which of the words that steer blanking it holds. A
+// blanked line holds none of them, so the lines worth visiting only ever become fewer: two skip
+// lists jump over the others, and a pass over many if statements stays linear instead of walking
+// every later line once per then-line.
+class BranchLines {
+ public:
+  explicit BranchLines(UnitText lines)
+      : lines_(std::move(lines)), words_(lines_.size()), unblanked_(lines_.size() + 1),
+        steering_(lines_.size() + 1) {
+    for (std::size_t j = 0; j <= lines_.size(); ++j) {
+      const bool last = j == lines_.size();
+      if (!last) {
+        const std::string& line = lines_[j];
+        words_[j] = {ContainsNoCase(line, kThenWord), line.find(kEndOfIf) != std::string::npos,
+                     ContainsNoCase(line, kElseWord)};
+      }
+      unblanked_[j] = (last || lines_[j] != kBlankLine) ? j : j + 1;
+      steering_[j] = (last || words_[j].end || words_[j].otherwise) ? j : j + 1;
     }
-    if (ContainsNoCase(original, kElseWord)) blanking = thenTaken;
   }
-}
+
+  // BlankBranch from the then-line on. Lines before it are left alone and do not touch the
+  // state: an "else" surviving from an earlier if must not start blanking there.
+  void Blank(std::size_t thenLine, TakenBranch taken) {
+    if (thenLine >= lines_.size()) return;
+    const bool thenTaken = taken == TakenBranch::Then;
+    bool blanking = true;
+    for (std::size_t j = thenLine;;) {
+      if (blanking) {
+        // A line already blank holds no word: blanking it again changes nothing.
+        j = Next(unblanked_, j);
+        if (j == lines_.size()) return;
+        const Words words = words_[j];
+        BlankLine(j);
+        if (words.then && thenTaken) blanking = false;
+        if (words.end) {
+          blanking = false;
+          if (j > thenLine) return;  // stopped: nothing after this line changes
+        }
+        if (words.otherwise) blanking = thenTaken;
+        ++j;
+      } else {
+        // Blanking off, only an "else" of a taken then-branch turns it on again, and the first
+        // "};" stops everything; lines holding neither pass unchanged.
+        if (!thenTaken) return;
+        j = Next(steering_, j);
+        if (j == lines_.size() || words_[j].end) return;
+        blanking = true;
+        ++j;
+      }
+    }
+  }
+
+  UnitText Take() { return std::move(lines_); }
+
+ private:
+  struct Words {
+    bool then = false;
+    bool end = false;
+    bool otherwise = false;
+  };
+
+  // The first line from `from` on that the skip list still holds (the line count when none).
+  static std::size_t Next(std::vector<std::size_t>& skip, std::size_t from) {
+    std::size_t j = from;
+    while (skip[j] != j) {
+      skip[j] = skip[skip[j]];
+      j = skip[j];
+    }
+    return j;
+  }
+
+  void BlankLine(std::size_t j) {
+    lines_[j] = std::string(kBlankLine);
+    words_[j] = {};
+    unblanked_[j] = j + 1;
+    steering_[j] = j + 1;
+  }
+
+  UnitText lines_;
+  std::vector<Words> words_;
+  std::vector<std::size_t> unblanked_;
+  std::vector<std::size_t> steering_;
+};
 
 }  // namespace
 
 UnitText BlankBranch(const UnitText& list, std::size_t thenLine, TakenBranch taken) {
-  UnitText result = list;
-  BlankBranchInPlace(result, thenLine, taken);
-  return result;
+  BranchLines lines(list);
+  lines.Blank(thenLine, taken);
+  return lines.Take();
 }
 
 // EvaluateIfs: the condition is collected from after "if" to before "then", over several lines
 // if need be; each then-line resolves the condition collected so far.
 UnitText EvaluateIfs(const UnitText& list) {
-  UnitText result = list;
+  BranchLines result(list);
   std::string condition;
   bool inIf = false;
   bool done = false;
+  // Then-lines without an if of their own reuse the condition collected last; it is evaluated
+  // once, not once per then-line.
+  bool evaluated = false;
+  bool holds = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string& line = list[i];
     const auto ifAt = FindNoCase(line, kIfWord);
@@ -158,20 +230,23 @@ UnitText EvaluateIfs(const UnitText& list) {
       condition.clear();
       inIf = true;
       done = false;
+      evaluated = false;
     }
     if (inIf && !done) {
       const std::size_t from = ifAt == kNotFound ? 0 : ifAt + kIfWord.size();
       const std::size_t to = thenAt == kNotFound ? line.size() : thenAt;
       if (to > from) condition.append(line, from, to - from);
+      evaluated = false;
     }
     if (thenAt != kNotFound) {
-      const std::string truth = EvaluateCondition(LowerLatin(condition));
-      BlankBranchInPlace(result, i, ConditionHolds(truth) ? TakenBranch::Then : TakenBranch::Else);
+      if (!evaluated) holds = ConditionHolds(EvaluateCondition(LowerLatin(condition)));
+      evaluated = true;
+      result.Blank(i, holds ? TakenBranch::Then : TakenBranch::Else);
       done = true;
       inIf = false;
     }
   }
-  return result;
+  return result.Take();
 }
 
 // EvaluateCondition: one comparison gives its truth digits; with "and"/"or" each piece is

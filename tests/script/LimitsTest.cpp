@@ -70,5 +70,32 @@ TEST(ScriptLimits, LongLinesKeepEveryCharacterThroughThePasses) {
   EXPECT_EQ(SplitStatements(procedure).size(), 3u);  // the header, the value line, the braces
 }
 
+// Many lines that each make a pass walk on to the end of the list (a then-line without its
+// "};", a value without its ";") must not cost a walk per line.
+TEST(ScriptLimits, ManyOpenIfsAndValuesStayLinear) {
+  constexpr std::size_t kLines = 200000;
+  // Empty conditions fail: the first then-line blanks everything after it.
+  EXPECT_EQ(EvaluateIfs(UnitText(kLines, "then")), UnitText(kLines, " "));
+  // The first if holds: its then-line and every later then-line go, the "else" lines stay. The
+  // second then-line is blank by then, so nothing stops its blanking before the end.
+  UnitText pairs;
+  for (std::size_t i = 0; i < kLines / 2; ++i) {
+    pairs.push_back("if 1 = 1 then");
+    pairs.push_back("else");
+  }
+  UnitText blanked(kLines, " ");
+  blanked[1] = "else";
+  EXPECT_EQ(EvaluateIfs(pairs), blanked);
+  // A long condition followed by then-lines without ifs of their own.
+  UnitText reused = {"if " + std::string(1'000'000, 'x')};
+  reused.resize(kLines, "then");
+  EXPECT_EQ(EvaluateIfs(reused)[1], " ");
+
+  UnitText values(kLines, "Install_Znak := 1");
+  values.push_back("Install_Znak := 2");
+  EXPECT_EQ(IntArgumentOf("Install_Znak", values), 2);
+  EXPECT_EQ(StringArgumentOf("Install_Znak", values), " 2");
+}
+
 }  // namespace
 }  // namespace kaldo
