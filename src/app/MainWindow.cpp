@@ -35,7 +35,7 @@ struct PaletteButton {
   const char* hint;
 };
 const PaletteButton kPaletteButtons[] = {
-    {"ARROWSTOP", ""},  // its hint "Управление" is not shown
+    {"ARROWSTOP", "Управление"},  // not shown, see HintNotShown
     {"CIRCLE", "Простая позиция"},
     {"KVAD", "Разрешающая позиция"},
     {"MARK", "Маркировка"},
@@ -49,6 +49,14 @@ const QString kFileFilter = QStringLiteral("*.ALF (*.alf *.ALF)");
 const QSize kMenuButtonSize(50, 21);
 
 QString FromFileSystem(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Keeps a button's hint from showing. An action without a hint of its own would show its caption
+// instead, so the hint stays set and its display is refused.
+class HintNotShown : public QObject {
+ public:
+  explicit HintNotShown(QObject* button) : QObject(button) { button->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 
 }  // namespace
 
@@ -197,6 +205,7 @@ void TGlavNa1::CreatePalette(QToolBar* bar) {
       }
     }
     Palette->addAction(button);
+    if (word == kSelectionTool) new HintNotShown(bar->widgetForAction(button));
   }
   Palette->actions().first()->setChecked(true);
   connect(Palette, &QActionGroup::triggered, this, &TGlavNa1::PaletteClick);

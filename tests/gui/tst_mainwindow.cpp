@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "ShellTestSupport.h"
@@ -208,6 +209,39 @@ class TestMainWindow : public QObject {
     QCOMPARE(Windows().RabForm->Model().PendingArc, TToshki{});
     Main()->SetCurrentTool(QStringLiteral("NOTHING"));
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
+  }
+
+  // Every palette button but the selection tool shows its hint; the selection tool shows none
+  // (not even its caption, which an action without a hint would show instead).
+  void paletteButtonsShowTheirHints_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("ARROWSTOP") << QStringLiteral("ARROWSTOP") << QString();
+    QTest::newRow("CIRCLE") << QStringLiteral("CIRCLE") << QStringLiteral("Простая позиция");
+    QTest::newRow("KVAD") << QStringLiteral("KVAD") << QStringLiteral("Разрешающая позиция");
+    QTest::newRow("MARK") << QStringLiteral("MARK") << QStringLiteral("Маркировка");
+    QTest::newRow("OVAL") << QStringLiteral("OVAL") << QStringLiteral("Позиция очереди");
+    QTest::newRow("PEREXOD") << QStringLiteral("PEREXOD") << QStringLiteral("Переход");
+    QTest::newRow("ARROW") << QStringLiteral("ARROW") << QStringLiteral("Стрелка, дуга");
+  }
+  void paletteButtonsShowTheirHints() {
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    QToolBar* bar = Main()->Bar(QStringLiteral("PallBar"));
+    QAction* action = nullptr;
+    for (QAction* a : Main()->Palette->actions())
+      if (a->text() == button) action = a;
+    QVERIFY(action);
+    QWidget* widget = bar->widgetForAction(action);
+    QVERIFY(widget);
+    QToolTip::hideText();
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), hint);
+    QToolTip::hideText();
   }
 
   void viewFormEnablingSetsButtonAndItem() {
