@@ -77,6 +77,8 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  horizontalScrollBar()->installEventFilter(this);
+  verticalScrollBar()->installEventFilter(this);
   syncTimer_.setSingleShot(true);
   syncTimer_.setInterval(kSyncIntervalMs);
   connect(&syncTimer_, &QTimer::timeout, this, &TRunForm::SyncTokens);
@@ -552,6 +554,16 @@ void TRunForm::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   FormMouseWheel(delta.y() != 0 ? delta.y() : delta.x(), event->modifiers() & Qt::ControlModifier);
   event->accept();
+}
+
+bool TRunForm::eventFilter(QObject* watched, QEvent* event) {
+  // A scroll bar would scroll by its own lines per notch; the view scrolls one step per turn.
+  if (event->type() == QEvent::Wheel &&
+      (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TRunForm::FormMouseWheel(int delta, bool ctrlHeld) { Act(ActionOfWheel(delta, ctrlHeld)); }

@@ -100,6 +100,8 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Wheel turns over the scroll bars go to the view's own wheel handler too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void SyncTokens();

@@ -82,7 +82,9 @@ TOKBottomDlg::TOKBottomDlg(QWidget* parent) : QDialog(parent) {
 
 int TOKBottomDlg::ShowModal() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(), size());
+    // The whole window, frame included, is centred; move() places the frame's top-left corner.
+    create();
+    QRect frame = frameGeometry();
     frame.moveCenter(screen->geometry().center());
     move(frame.topLeft());
   }

@@ -310,6 +310,76 @@ class RunFormTest : public QObject {
     form.close();
   }
 
+  void wheelOverAScrollBarScrollsByTheViewsRule_data() {
+    QTest::addColumn<bool>("overHorizontalBar");
+    QTest::addColumn<bool>("ctrl");
+    QTest::newRow("vertical bar") << false << false;
+    QTest::newRow("horizontal bar") << true << false;
+    QTest::newRow("horizontal bar, Ctrl") << true << true;
+  }
+  void wheelOverAScrollBarScrollsByTheViewsRule() {
+    QFETCH(bool, overHorizontalBar);
+    QFETCH(bool, ctrl);
+    TRunForm form;
+    form.resize(800, 600);
+    form.show();
+    QScrollBar* bar = overHorizontalBar ? form.horizontalScrollBar() : form.verticalScrollBar();
+    const QPointF at(5, 5);
+    QWheelEvent turn(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &turn);
+    // One step of the default 0 is one pixel, on the bar the modifiers choose, not the one under
+    // the pointer.
+    QCOMPARE(form.VerticalPosition(), ctrl ? 0 : 1);
+    QCOMPARE(form.HorizontalPosition(), ctrl ? 1 : 0);
+    form.close();
+  }
+
+  void bannerAndCounterStandAtTheirPlacesInTheirColours() {
+    Settings.ColorRunForm_Default = 0x00FFFF;    // yellow
+    Settings.ColorLinia_DefObjectRis = 0x0000FF;  // red
+    Settings.SizeFontAnimeFont = 30;  // the counter still stays 15 x 15
+    Bank bank(3);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.resize(900, 700);
+    form.StartRun(bank.net, unit, Request(5));
+    form.show();
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.BannerLines().value(1), QStringLiteral("Прошло: 1"));
+    QTRY_COMPARE(form.PausedBeforeTakt(), 2);
+    QTest::qWait(50);
+    const QRect banner = form.BannerRect();
+    QCOMPARE(banner.topLeft(), QPoint(16, 16));
+    const QRect counter(*form.QueueCounterPlace(QString::fromStdString(bank.queue->Name)), QSize(15, 15));
+    const QImage image = form.viewport()->grab().toImage();
+    // Text pixels: red, or red blended into the yellow background.
+    auto isText = [&](int x, int y) {
+      const QColor c = image.pixel(x, y);
+      return c.red() > 200 && c.green() < 200 && c.blue() < 80;
+    };
+    int bannerLines[3] = {0, 0, 0};
+    int counterText = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (!isText(x, y)) continue;
+        if (counter.contains(x, y)) {  // the counter lies over the banner
+          ++counterText;
+        } else if (banner.contains(x, y)) {
+          ++bannerLines[std::min(2, 3 * (y - banner.top()) / banner.height())];
+        } else {
+          QFAIL(qPrintable(QStringLiteral("text colour outside the banner and the counter at %1, %2").arg(x).arg(y)));
+        }
+      }
+    }
+    QVERIFY(bannerLines[0] > 0 && bannerLines[1] > 0 && bannerLines[2] > 0);
+    QVERIFY(counterText > 0);
+    QCOMPARE(QColor(image.pixel(banner.right() - 1, banner.bottom() - 1)), QColor(Qt::yellow));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
   void bankExampleStepsOneTaktPerSpaceWithItsCountersAndTokens() {
     Settings.Start_Stat = true;
     Example bank("bank");
