@@ -234,7 +234,7 @@ void TInspector::Fill(QTableWidget* grid, const TArrayGrid& rows) {
       valueItem->setBackground(fixedColour);
     } else {
       valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-      valueItem->setBackground(palette().color(QPalette::Base));
+      valueItem->setBackground(grid->palette().color(QPalette::Base));  // the grid's button face
     }
     grid->setItem(row, 1, valueItem);
   }

@@ -58,6 +58,8 @@ class TestInspector : public QObject {
       QCOMPARE(w->Cell(grid, row), values[row]);
       const bool editable = grid->item(row, 1)->flags() & Qt::ItemIsEditable;
       QCOMPARE(editable, row >= 5);
+      // Fixed and editable cells alike lie on the grid's button-face background.
+      QCOMPARE(grid->item(row, 1)->background().color(), w->inspector->palette().color(QPalette::Button));
     }
     QVERIFY(!w->inspector->Events1->isHidden());
     QCOMPARE(w->Cell(w->inspector->Events1, 0, 0), QStringLiteral("OnChange"));
