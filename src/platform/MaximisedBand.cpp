@@ -17,7 +17,12 @@ QRect MaximisedBand(const QRect& mainFrame, const QRect& screen, const QRect& av
   return QRect(screen.left(), top, screen.width(), std::max(height, 0));
 }
 
-TMinMax::TMinMax(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+TMinMax::TMinMax(QWidget* window) : QObject(window), window_(window) {
+  window->installEventFilter(this);
+  // From the start, not only after the first resize: a hidden window gets its resize events only
+  // when shown, and the saved width applied before that must not be cut to the built-in limit.
+  FollowBand();
+}
 
 QRect TMinMax::CurrentBand() const {
   QWidget* main = Windows().GlavNa1;

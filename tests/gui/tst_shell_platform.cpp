@@ -107,6 +107,14 @@ class TestShellPlatform : public QObject {
   }
 
   void constrainedWindowIsNoWiderThanTheScreen() {
+    // The screen width replaces a built-in limit at once, before the window is first shown.
+    QWidget hidden;
+    hidden.setMaximumSize(20, 872);
+    new TMinMax(&hidden);
+    QCOMPARE(hidden.maximumWidth(), hidden.screen()->geometry().width());
+    hidden.resize(hidden.screen()->geometry().width() - 10, 200);
+    QCOMPARE(hidden.width(), hidden.screen()->geometry().width() - 10);
+
     QWidget window;
     new TMinMax(&window);
     window.resize(300, 200);
