@@ -7,10 +7,12 @@
 
 #include "cli/CliCommands.h"
 #include "cli/ModelInput.h"
+#include "model/DataFolder.h"
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "script/Clock.h"
 #include "simulation/RunHeard.h"
+#include "simulation/StatisticsLog.h"
 
 namespace kaldo::cli {
 
@@ -130,8 +132,13 @@ int RunModel(const RunOptions& options, const CliContext& context) {
   HeadlessRunView view(net, options.trace.empty() ? nullptr : &traceFile);
   RunRequest request;
   request.RunLength = *takts;
-  request.modelName = ModelName(options.model);
-  request.statisticsPath = options.stat;
+  // The file name's own bytes (UTF-8) name the statistics file; the model name is only the
+  // caption's text, which may not hold every character of a file name.
+  const std::string modelName = ModelName(options.model);
+  request.modelName = TryUtf8ToCp1251(modelName).value_or(modelName);
+  request.statisticsPath = options.stat.empty()
+                               ? std::filesystem::path(DataFilePath(modelName + std::string(kStatFileSuffix)))
+                               : std::filesystem::path(options.stat);
   request.continuousAtStart = true;
   TRunHeard run(net, source, view, request);
   view.Attach(run);

@@ -29,7 +29,7 @@ class RunEngine;
 
 struct RunRequest {
   int RunLength = 1;       // takts to run, > 0
-  std::string modelName;   // the working area's caption: names the statistics file
+  std::string modelName;   // the working area's caption (Windows-1251): names the statistics file
   // Where the statistics file goes; empty: the data folder + modelName + "stat.txt".
   std::filesystem::path statisticsPath;
   bool continuousAtStart = false;  // ContinuousRun when the run starts (off for the GUI)

@@ -44,7 +44,9 @@ std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImag
 }
 
 std::filesystem::path DefaultStatisticsPath(const std::string& modelName) {
-  return DataFilePath(modelName + std::string(kStatFileSuffix));
+  // The caption is Windows-1251 like every core text; file names on this system are UTF-8, so
+  // a model named in Cyrillic logs into a file whose name reads as that name.
+  return DataFilePath(Cp1251ToUtf8(modelName + std::string(kStatFileSuffix)));
 }
 
 std::string WriteStatLog(const std::filesystem::path& path, const std::vector<std::string>& lines) {

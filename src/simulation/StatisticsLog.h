@@ -19,7 +19,8 @@ inline constexpr std::string_view kStatFileSuffix = "stat.txt";
 std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImage& token,
                                     const TimageS& element, int takt);
 
-// The statistics file of a model: the data folder + model name + "stat.txt".
+// The statistics file of a model: the data folder + model name (Windows-1251, the working
+// area's caption) + "stat.txt", the name converted to UTF-8 for the file system.
 std::filesystem::path DefaultStatisticsPath(const std::string& modelName);
 
 // Writes the lines, replacing any earlier file. Returns "" or a Russian message (Windows-1251)

@@ -230,6 +230,19 @@ TEST_F(RunCli, UnitTextIsFoundByTheBaseNameBeforeTheLastDot) {
   EXPECT_TRUE(fs::exists(dir / "a.bstat.txt"));
 }
 
+TEST_F(RunCli, StatisticsFileTakesTheModelFileName) {
+  const std::string model = SmallModel(true, SmallUnit({"FileWrite;"}));
+  std::ofstream(dir / "stat.ini", std::ios::binary) << "[Statistika]\r\nStart_Stat=1\r\n";
+  for (const std::string base : {"Склад", "模型"}) {
+    fs::copy_file(model, dir / (base + ".ALF"), fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "small.ald", dir / (base + ".ald"), fs::copy_options::overwrite_existing);
+    const Result r = Cli("run " + (dir / (base + ".ALF")).string() + " --takts 1 --settings " +
+                         (dir / "stat.ini").string());
+    EXPECT_EQ(r.status, 0) << base << r.err;
+    EXPECT_TRUE(fs::exists(dir / (base + "stat.txt"))) << base;
+  }
+}
+
 TEST_F(RunCli, AttributeCountOutsideItsRangeIsRefusedByRunAndPrepare) {
   const std::string model = SmallModel(true, SmallUnit({}));
   for (const char* count : {"-5", "101", "2000000000"}) {

@@ -102,6 +102,16 @@ TEST(Statistics, FileWriteRecordsOnlyWhenTheLogIsOn) {
   }
 }
 
+TEST(Statistics, FileIsNamedByTheCaptionReadAsText) {
+  const auto folder = std::filesystem::temp_directory_path() / "kaldo_statname";
+  setenv("KALDO_HOME", folder.c_str(), 1);
+  for (const char* caption : {"Sklad", "Склад", "Графический редактор"}) {
+    EXPECT_EQ(DefaultStatisticsPath(Utf8ToCp1251(caption)),
+              folder / (std::string(caption) + "stat.txt"))
+        << caption;
+  }
+}
+
 TEST(Statistics, UnwritableFileIsReportedAndTheTokensAreReleased) {
   RunFixture f;
   f.build.Add(kCircle);
