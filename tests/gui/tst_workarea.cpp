@@ -266,6 +266,11 @@ class TestWorkArea : public QObject {
     QVERIFY(circle->Down);
     QTest::keyClick(w->area, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(circle->Down);
+    // Ctrl going down, with the modifiers as X reports them (before the key): Ctrl+Delete must
+    // not deselect on its first key.
+    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(w->area, &ctrlDown);
+    QVERIFY(circle->Down);
     QTest::keyClick(w->area, Qt::Key_A);
     QVERIFY(!circle->Down);
   }
