@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QToolBar>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AppInfo.h"
@@ -39,6 +40,9 @@ constexpr WindowKeys kEditorKeys{"TextFormTop", 175, "TextFormLeft", 275, "TextF
 constexpr WindowKeys kMainKeys{"GalvFormTop", 4, "GalvFormLeft", 2, "GlavFormHeight", 125, "GlavFormWidth", 1000};
 
 const QString kUnableToWrite = QStringLiteral("Unable to write to %1");
+// A damaged file may name sizes of millions of pixels; a window's picture buffer grows with its
+// area, so such a size would take gigabytes. No desktop needs a window side larger than this.
+constexpr int kLargestWindowSide = 8192;
 
 std::string Key(const QString& text) { return text.toStdString(); }
 
@@ -65,7 +69,7 @@ void LoadSize(const IniFile& file, QWidget* window, const WindowKeys& keys, bool
     width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
     height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
   }
-  if (window) window->resize(std::max(width, 1), std::max(height, 1));
+  if (window) window->resize(std::clamp(width, 1, kLargestWindowSide), std::clamp(height, 1, kLargestWindowSide));
 }
 
 // A window that no longer exists (the working area after the script editor was closed) has no

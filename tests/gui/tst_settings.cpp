@@ -189,6 +189,24 @@ class TestSettings : public QObject {
     QCOMPARE(fresh.ReadInteger("FormSize", "TevanFormHeight", -1), 363);
   }
 
+  // Sizes of a damaged file would make picture buffers of gigabytes; they are cut to a window
+  // size a desktop can hold, while ordinary sizes stay as saved.
+  void hugeWindowSizesInTheFileAreCut() {
+    IniFile ini;
+    for (const char* key : {"InspectorHeight", "InspectorWidth", "TevanFormHeight", "TevanFormWidth",
+                            "TextFormHeight", "TextFormWidth", "GlavFormHeight"})
+      ini.WriteInteger("FormSize", key, 100000000);
+    ini.WriteInteger("FormSize", "GlavFormWidth", 1200);
+    Stop();
+    QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
+    Start();
+    for (QWidget* window : {static_cast<QWidget*>(Windows().Inspector), static_cast<QWidget*>(Windows().RabForm),
+                            static_cast<QWidget*>(Windows().Redactor), static_cast<QWidget*>(Main())}) {
+      QVERIFY2(window->width() <= 8192 && window->height() <= 8192, qPrintable(window->objectName()));
+    }
+    QCOMPARE(Main()->width(), 1200);
+  }
+
   void floatingBarComesBackDocked() {
     IniFile ini;
     ini.WriteBool("StandBar", "ContainsControl", false);
