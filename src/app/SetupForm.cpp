@@ -259,17 +259,20 @@ void TSetupForm::FormShow() {
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
-  // Digit fields take the digits and backspace; every other typed character is discarded. Keys
-  // that type nothing (Tab, Enter, Esc, Delete, Ctrl with a letter) keep their own meaning, so
-  // that focus moves on and the dialog closes from these fields as from the others.
+  // Digit fields take the digits and backspace; every other typed character is discarded. The
+  // keys the dialog itself answers (Tab, Enter, Esc) and Delete type no character, so they keep
+  // their meaning: focus moves on and the dialog closes from these fields as from the others.
   if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (!text.isEmpty()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int code = key->key();
+    const bool dialogKey = code == Qt::Key_Tab || code == Qt::Key_Backtab || code == Qt::Key_Escape ||
+                           code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Delete;
+    const QString text = key->text();
+    if (!dialogKey && !text.isEmpty()) {
       const QChar c = text.front();
       const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
       const bool backspace = c == QChar(kBackspace);
-      const bool typesNothing = c.category() == QChar::Other_Control;
-      if (!digit && !backspace && !typesNothing) return true;
+      if (!digit && !backspace) return true;
     }
   }
   return QDialog::eventFilter(watched, event);
