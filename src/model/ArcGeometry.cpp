@@ -2,16 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kaldo {
+
+namespace {
+
+// A model file may place an element at the very end of the integer range: its centre is kept
+// within the range instead of wrapping round.
+int Centre(int start, int extent) {
+  const long long centre = static_cast<long long>(start) + extent / 2;
+  return static_cast<int>(std::clamp<long long>(centre, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 std::optional<ArcCentres> CentresOf(const TLinia& arc) {
   const TimageS* tail = arc.Posicii1;
   const TimageS* head = arc.Posicii2;
   if (tail == nullptr || head == nullptr) return std::nullopt;
-  return ArcCentres{tail->Left + tail->Width / 2, tail->Top + tail->Height / 2,
-                    head->Left + head->Width / 2, head->Top + head->Height / 2};
+  return ArcCentres{Centre(tail->Left, tail->Width), Centre(tail->Top, tail->Height),
+                    Centre(head->Left, head->Width), Centre(head->Top, head->Height)};
 }
 
 std::optional<ArrowPoints> ArrowGeometry(int inset, int x1, int y1, int x2, int y2) {
@@ -23,8 +36,11 @@ std::optional<ArrowPoints> ArrowGeometry(int inset, int x1, int y1, int x2, int 
   const double s = dy / length;
   // Points along the line are rounded up, the wings down: that is what puts the tip on the
   // head's border in every direction.
-  auto up = [](double v) { return static_cast<int>(std::ceil(v)); };
-  auto down = [](double v) { return static_cast<int>(std::floor(v)); };
+  auto toInt = [](double v) {
+    return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  auto up = [&](double v) { return toInt(std::ceil(v)); };
+  auto down = [&](double v) { return toInt(std::floor(v)); };
   const double back = length - kArrowWingDistance;
   const double side = kArrowWingHalfWidth;
   ArrowPoints points;
@@ -53,7 +69,7 @@ void UpdateAndDraw(TLinia& arc, DrawingSurface& surface) {
   arc.PosiciiY1 = centres->y1;
   arc.PosiciiX2 = centres->x2;
   arc.PosiciiY2 = centres->y2;
-  const int inset = centres->x2 - arc.Posicii2->Left;
+  const int inset = static_cast<int>(static_cast<long long>(centres->x2) - arc.Posicii2->Left);
   DrawArrow(arc, surface, inset, centres->x1, centres->y1, centres->x2, centres->y2);
 }
 

@@ -162,6 +162,24 @@ TEST(ArcGeometry, DraggedHeadMovesTheArrowAtNextDrawing) {
   EXPECT_EQ(second.strokes[1].x2, 200);
 }
 
+TEST(ArcGeometry, ElementsAtTheEndOfTheIntegerRange) {
+  TimageS tail = Element(2147483647 - 10, 0, 28, 28);
+  TimageS head = Element(2147483647 - 300, -2147483647 - 1, 28, 28);
+  TLinia arc;
+  arc.Posicii1 = &tail;
+  arc.Posicii2 = &head;
+  RecordingSurface surface;
+  UpdateAndDraw(arc, surface);
+  EXPECT_EQ((ArcCentres{arc.PosiciiX1, arc.PosiciiY1, arc.PosiciiX2, arc.PosiciiY2}),
+            (ArcCentres{2147483647, 14, 2147483647 - 286, -2147483647 + 13}));
+  EXPECT_EQ(surface.strokes.size(), 3u);
+  // A wing beyond the range's end stays at the end.
+  const auto points = ArrowGeometry(14, 2147483647, 0, 2147483647, 100);
+  ASSERT_TRUE(points);
+  EXPECT_EQ(points->wingB.x, 2147483647);
+  EXPECT_EQ(points->wingA.x, 2147483647 - 5);
+}
+
 TEST(ArcHit, ToleranceBySize) {
   const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 2}, {5, 2},
                                        {6, 3}, {7, 3}, {8, 4}, {9, 4}};
