@@ -85,7 +85,7 @@ class RunFromMainWindowTest : public QObject {
     connect(view, &TRunForm::Closed, this, [&closings] { ++closings; });
 
     // What the dialog and the view showed, checked after F9 has returned.
-    bool dialogSeen = false, dialogCentred = false, viewSeen = false, maximised = false, picture = false;
+    bool dialogSeen = false, dialogCentred = false, focusInField = false, viewSeen = false, maximised = false, picture = false;
     ScrollPosition whileOpen{-1, -1};
     QStringList bannerAfterFirstSpace;
     int taktBeforeSpace = -1;
@@ -95,6 +95,7 @@ class RunFromMainWindowTest : public QObject {
       const QRect screen = QGuiApplication::primaryScreen()->geometry();
       dialogCentred = (dialog->frameGeometry().center() - screen.center()).manhattanLength() <= 2;
       whileOpen = workArea->ScrollPos();
+      focusInField = QTest::qWaitFor([dialog] { return dialog->focusWidget() == dialog->Edit1; }, 1000);
       WhenShown([view] { return view->isVisible(); }, [&] {
         viewSeen = true;
         maximised = view->isMaximized();
@@ -114,6 +115,7 @@ class RunFromMainWindowTest : public QObject {
 
     QVERIFY(dialogSeen);
     QVERIFY(dialogCentred);
+    QVERIFY(focusInField);  // the field is ready for typing
     QCOMPARE(whileOpen, ScrollPosition{});  // the run sees unscrolled positions
     QVERIFY(viewSeen);
     QVERIFY(maximised);
