@@ -493,15 +493,16 @@ void TRunForm::paintEvent(QPaintEvent* event) {
     }
   };
   if (tokenStyle_.showNumber) {
-    // Numbers may reach past their circle, so every token is drawn, in creation order.
+    // Tokens stacked on one place show the number of the last one: every token is drawn, in
+    // creation order. The number starts at the token's top-left and is cut to its square, the
+    // size of the token's picture.
     painter.setFont(QApplication::font());
-    const QFontMetrics metrics(painter.font());
     for (std::size_t i = 0; i < drawn_.size(); ++i) {
       const DrawnToken& token = drawn_[i];
       if (!token.visible || !content.intersects(token.rect)) continue;
       drawCircle(token.rect);
       painter.setPen(Qt::black);
-      painter.drawText(token.rect.topLeft() + QPoint(0, metrics.ascent()), QString::number(i + 1));
+      painter.drawText(token.rect, Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
     }
   } else {
     // Plain circles of one size and colour: a stack of them looks like a single one.

@@ -520,6 +520,34 @@ class RunFormTest : public QObject {
     QTRY_VERIFY(!form.isVisible());
   }
 
+  void tokenNumberStaysWithinItsSquare() {
+    // The token's picture is size x size: a number wider or higher than a small token is cut.
+    Settings.Start_TextFishki = true;
+    Settings.SizeFishka_Default = 6;
+    Net net;
+    TimageS* mark = AddElement(net, kMark, 20, 20);
+    TimageS* place = AddElement(net, kCircle, 200, 200);
+    AddArc(net, mark, place);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.resize(600, 500);
+    form.StartRun(net, unit, Request(3));
+    form.show();
+    WaitForPause(form);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QTRY_COMPARE(form.DrawnTokenCount(), 1);
+    const QRect rect = *form.TokenRect(1);
+    QCOMPARE(rect.size(), QSize(6, 6));
+    const QImage image = form.viewport()->grab().toImage();
+    const QColor background = image.pixel(rect.right() + 30, rect.bottom() + 30);
+    for (int y = rect.top() - 5; y < rect.top() + 30; ++y)
+      for (int x = rect.left() - 5; x < rect.left() + 30; ++x)
+        if (!rect.contains(x, y) && QColor(image.pixel(x, y)) != background)
+          QFAIL(qPrintable(QStringLiteral("token drawn outside its square at %1, %2").arg(x).arg(y)));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
   void viewIsBorderlessWithItsCaption() {
     TRunForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("RunForm"));
