@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // The parser's own reason stays as it is (it names the option); the frame is ours.
+    std::cerr << "kaldo-cli: неверные аргументы: " << e.what() << "\n"
+              << "Справка: kaldo-cli --help, kaldo-cli ПОДКОМАНДА --help\n";
     return kExitBadArguments;
   }
   return context.exitStatus;
