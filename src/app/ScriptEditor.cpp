@@ -82,6 +82,14 @@ class UnitTextEdit : public QPlainTextEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (!event->text().isEmpty() && Refused(event->text())) return;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
+      // Shift+Enter would break the line inside its paragraph; every break starts a new line of
+      // the unit, so that the caret's line is the line the rules see.
+      QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                      event->isAutoRepeat(), event->count());
+      QPlainTextEdit::keyPressEvent(&plain);
+      return;
+    }
     QPlainTextEdit::keyPressEvent(event);
   }
   void inputMethodEvent(QInputMethodEvent* event) override {
@@ -91,8 +99,12 @@ class UnitTextEdit : public QPlainTextEdit {
     QPlainTextEdit::inputMethodEvent(event);
   }
   void insertFromMimeData(const QMimeData* source) override {
-    if (source->hasText() && Refused(source->text())) return;
-    QPlainTextEdit::insertFromMimeData(source);
+    if (!source->hasText()) return;
+    QString text = source->text();
+    if (Refused(text)) return;
+    // Pasted line and paragraph separators become plain line breaks, as typed ones do.
+    text.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    insertPlainText(text);
   }
 
  private:

@@ -190,6 +190,34 @@ class TestScriptEditor : public QObject {
     QCOMPARE(Editor()->CurrentLines(), lines);
   }
 
+  // The caret's line must be the line of the unit the rules read: a break typed with Shift or
+  // pasted as a line separator starts a new line like any other.
+  void everyLineBreakStartsALineOfTheUnit_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Shift+Enter") << QStringLiteral("shift");
+    QTest::newRow("pasted line separator") << QStringLiteral("line separator");
+    QTest::newRow("pasted paragraph separator") << QStringLiteral("paragraph separator");
+  }
+  void everyLineBreakStartsALineOfTheUnit() {
+    QFETCH(QString, how);
+    Editor()->SetLines({"a", "b"});
+    Editor()->SetCaretLine(0);
+    Editor()->RichEdit1->moveCursor(QTextCursor::EndOfLine);
+    if (how == QStringLiteral("shift")) {
+      QTest::keyClick(Editor()->RichEdit1, Qt::Key_Return, Qt::ShiftModifier);
+      QTest::keyClicks(Editor()->RichEdit1, QStringLiteral("x"));
+    } else {
+      const QChar separator = how == QStringLiteral("line separator") ? QChar::LineSeparator : QChar::ParagraphSeparator;
+      auto* data = new QMimeData;
+      data->setText(QString(separator) + QStringLiteral("x"));
+      QApplication::clipboard()->setMimeData(data);
+      Editor()->RichEdit1->paste();
+    }
+    QCOMPARE(Editor()->CurrentLines(), (UnitText{"a", "x", "b"}));
+    QCOMPARE(Editor()->CaretLine(), 1);
+    QCOMPARE(Editor()->RichEdit1->document()->blockCount(), 3);
+  }
+
   void charactersWindows1251CannotHoldAreRefused() {
     Editor()->SetLines({""});
     Editor()->SetCaretLine(0);

@@ -28,6 +28,12 @@ QProcessEnvironment ProgramEnvironment(const QString& home) {
   return env;
 }
 
+// A data folder of this test run alone: test runs in other build folders at the same time must
+// not answer each other's requests.
+QString OwnFolder(const char* name) {
+  return QStringLiteral("/%1-%2").arg(QString::fromLatin1(name)).arg(QCoreApplication::applicationPid());
+}
+
 // True once something listens under that name.
 bool Listening(const QString& name) {
   QLocalSocket probe;
@@ -51,7 +57,7 @@ class TestSingleInstance : public QObject {
   }
 
   void secondObjectAsksTheFirstToComeForward() {
-    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/in-process-test"));
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, OwnFolder("in-process-test"));
     SingleInstance first(name);
     QVERIFY(first.BecomeFirstOrActivateOther());
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
@@ -67,7 +73,7 @@ class TestSingleInstance : public QObject {
   }
 
   void staleSocketOfACrashedInstanceIsTakenOver() {
-    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/stale-test"));
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, OwnFolder("stale-test"));
     // A socket file that nobody listens on, as a crashed instance leaves it.
     QString path;
     {
@@ -91,7 +97,7 @@ class TestSingleInstance : public QObject {
   // An instance that has started but does not listen yet holds the lock: a start at the same
   // moment must neither take its socket over nor run as a second program.
   void startDuringTheFirstOnesStartUpDoesNotBecomeFirst() {
-    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, QStringLiteral("/starting-test"));
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, OwnFolder("starting-test"));
     // The program names itself by its title, not by its file name.
     const QString ownName = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(kApplicationTitle);
@@ -131,6 +137,9 @@ class TestSingleInstance : public QObject {
       first.kill();
       first.waitForFinished();
     }
+    // A terminated program leaves its lock and socket behind, as a crashed one would.
+    QFile::remove(SingleInstance::LockPathFor(name));
+    QLocalServer::removeServer(name);
   }
 };
 
