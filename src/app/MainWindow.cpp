@@ -222,8 +222,10 @@ void TGlavNa1::CreateFileDialogs() {
   }
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setWindowTitle(QStringLiteral("Открыть"));
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setWindowTitle(QStringLiteral("Сохранить как"));
 }
 
 QToolBar* TGlavNa1::Bar(const QString& name) const { return findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly); }

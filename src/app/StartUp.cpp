@@ -1,8 +1,11 @@
 #include "app/StartUp.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
@@ -50,6 +53,21 @@ void CreateProgramWindows(const QString& commandLineModel) {
   w.RunForm = new TRunForm();
   w.OKBottomDlg = new TOKBottomDlg(w.GlavNa1);
   w.SetupForm = new TSetupForm(w.GlavNa1);
+}
+
+bool InstallRussianQtTexts() {
+  const QString name = QStringLiteral("qtbase_ru");
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return true;
+  auto* translator = new QTranslator(application);
+  translator->setObjectName(name);
+  if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
 }
 
 void DestroyProgramWindows() {

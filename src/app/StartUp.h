@@ -11,6 +11,11 @@ namespace kaldo {
 // shows the others.
 void CreateProgramWindows(const QString& commandLineModel);
 
+// Gives Qt's own dialogs and menus (file and font dialogs, the edit fields' context menus, dialog
+// buttons) their Russian texts from Qt's translations. False when these are not installed; the
+// texts then stay English.
+bool InstallRussianQtTexts();
+
 // Deletes every window in Windows() and clears the pointers.
 void DestroyProgramWindows();
 

@@ -14,6 +14,7 @@ using namespace kaldo;
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
+  InstallRussianQtTexts();
   QGuiApplication::setDesktopFileName(QStringLiteral("kaldo"));
   // The other windows stay open when the main window closes; closing it ends the program.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -415,6 +416,21 @@ class TestMainWindow : public QObject {
     QCOMPARE(Main()->ModelDir(), first.path() + QLatin1Char('/'));
     QVERIFY(Main()->SaveAs(second.filePath(QStringLiteral("m"))));
     QCOMPARE(Main()->ModelDir(), first.path() + QLatin1Char('/'));
+  }
+
+  // Qt's own dialogs speak Russian like the rest of the program.
+  void fileAndFontDialogsShowRussianTexts() {
+    QCOMPARE(Main()->OpenDialog1->windowTitle(), QStringLiteral("Открыть"));
+    QCOMPARE(Main()->SaveDialog1->windowTitle(), QStringLiteral("Сохранить как"));
+    // The program installs Qt's translations before it makes its windows.
+    DestroyProgramWindows();
+    if (!InstallRussianQtTexts()) QSKIP("Qt's Russian translations are not installed");
+    CreateProgramWindows(QString());
+    QCOMPARE(Main()->OpenDialog1->labelText(QFileDialog::Accept).remove(QLatin1Char('&')), QStringLiteral("Открыть"));
+    QCOMPARE(Main()->SaveDialog1->labelText(QFileDialog::Accept).remove(QLatin1Char('&')), QStringLiteral("Сохранить"));
+    QCOMPARE(Main()->OpenDialog1->labelText(QFileDialog::FileName).remove(QLatin1Char('&')), QStringLiteral("Имя файла:"));
+    QFontDialog fonts;
+    QCOMPARE(fonts.windowTitle(), QStringLiteral("Выбор шрифта"));
   }
 
   void openCommandUsesTheDialogWithItsFilter() {
