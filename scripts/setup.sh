@@ -7,7 +7,7 @@ build=${1:-$root/build}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev nlohmann-json3-dev
-          libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+          libcli11-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
