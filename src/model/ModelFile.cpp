@@ -197,9 +197,14 @@ void CloseQuietly(int fd) {
 }
 
 // A name for the temporary file next to the target, unique within this process and run.
+// The name is short whatever the target's name is: a target name near the longest a folder
+// allows must still be savable.
 std::string TemporaryPath(const std::string& path) {
   static std::atomic<unsigned> serial{0};
-  return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string name =
+      ".kaldo-save-" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".tmp";
+  return (folder / name).string();
 }
 
 std::string WriteAll(int fd, std::string_view bytes) {

@@ -377,6 +377,12 @@ TEST_F(ModelFile, SaveReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
       << "no temporary file left behind";
 
+  // A name of the longest length a folder allows.
+  const fs::path longName = folder / (std::string(250, 'm') + ".ALF");
+  ASSERT_EQ(SaveModelFile(net, longName.string(), {}, progress), "");
+  EXPECT_EQ(ReadBytes(longName), ReadBytes(target));
+  fs::remove(longName);
+
   // A folder that does not exist: the message names the file.
   const fs::path missing = folder / "no_such_folder" / "model.ALF";
   const std::string error = Cp1251ToUtf8(SaveModelFile(net, missing.string(), {}, progress));
