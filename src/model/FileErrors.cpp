@@ -4,11 +4,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include "model/TextEncoding.h"
 
 namespace kaldo {
+
+namespace {
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+// A name for the temporary file next to the target, unique within this process and run. It is
+// short whatever the target's name is: a target name near the longest a folder allows must
+// still be writable.
+std::string TemporaryPath(const std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string name =
+      ".kaldo-save-" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".tmp";
+  return (folder / name).string();
+}
+
+// 0 or the errno value of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string FileErrorText(int errorNumber) {
   const char* text;
@@ -71,6 +105,38 @@ int ReadFileBytes(const std::string& path, std::string& bytes) {
   ::close(fd);
   if (error != 0) bytes.clear();
   return error;
+}
+
+}  // namespace kaldo
+
+namespace kaldo {
+
+int WriteFileWhole(const std::string& path, std::string_view bytes) {
+  std::error_code ignored;
+  const std::filesystem::path resolved = std::filesystem::is_symlink(path, ignored)
+                                             ? std::filesystem::weakly_canonical(path, ignored)
+                                             : std::filesystem::path(path);
+  const std::string target = resolved.empty() ? path : resolved.string();
+  const std::string temporary = TemporaryPath(target);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  int failure = WriteAll(fd, bytes);
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (failure != 0) {
+    CloseQuietly(fd);
+    ::unlink(temporary.c_str());
+    return failure;
+  }
+  if (::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    failure = errno;
+    ::unlink(temporary.c_str());
+    return failure;
+  }
+  return 0;
 }
 
 }  // namespace kaldo

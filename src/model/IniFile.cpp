@@ -254,13 +254,10 @@ std::string IniFile::SaveBytes() const {
 }
 
 std::string IniFile::SaveFile(const std::string& path) const {
-  const std::string bytes = SaveBytes();
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return FileFailure("записать", path, errno != 0 ? errno : EACCES);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return FileFailure("записать", path, errno != 0 ? errno : EIO);
+  // A failed write keeps the old file (the settings are not lost with it).
+  if (const int failure = WriteFileWhole(path, SaveBytes()); failure != 0) {
+    return FileFailure("записать", path, failure);
+  }
   return "";
 }
 

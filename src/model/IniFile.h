@@ -38,7 +38,7 @@ class IniFile {
   std::string LoadBytes(std::string_view bytes);
   // The whole file as it would be written.
   std::string SaveBytes() const;
-  // Writes the bytes straight to `path` (not atomic; SaveModelFile is).
+  // Writes the bytes to `path`, replacing the old file only when the whole write succeeded.
   std::string SaveFile(const std::string& path) const;
   void Clear();
 

@@ -1,14 +1,7 @@
 #include "model/ModelFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -192,33 +185,6 @@ std::string ForeignNameError(const std::string& section, const std::string& name
          Utf8ToCp1251("» не совпадает с именем раздела");
 }
 
-void CloseQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
-// A name for the temporary file next to the target, unique within this process and run.
-// The name is short whatever the target's name is: a target name near the longest a folder
-// allows must still be savable.
-std::string TemporaryPath(const std::string& path) {
-  static std::atomic<unsigned> serial{0};
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  const std::string name =
-      ".kaldo-save-" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".tmp";
-  return (folder / name).string();
-}
-
-std::string WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return "e";
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return "";
-}
-
 }  // namespace
 
 void WriteArcs(IniFile& file, const Net& net, ScrollPosition scroll, Progress& progress) {
@@ -363,36 +329,8 @@ std::string SaveModelFile(const Net& net, const std::string& path, ScrollPositio
   if (!valueError.empty()) {
     return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + valueError;
   }
-  // Everything goes to a temporary file beside the target, renamed over it only when complete,
-  // so that a failed save leaves the old model as it was.
-  // A link is followed, so that it keeps pointing at the model, and the replaced file's
-  // permissions are kept.
-  std::error_code ignored;
-  const std::filesystem::path resolved = std::filesystem::is_symlink(path, ignored)
-                                             ? std::filesystem::weakly_canonical(path, ignored)
-                                             : std::filesystem::path(path);
-  const std::string target = resolved.empty() ? path : resolved.string();
-  const std::string temporary = TemporaryPath(target);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return FileFailure("записать", path, errno);
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  if (!WriteAll(fd, bytes).empty() || ::fsync(fd) != 0) {
-    const int failure = errno;
-    CloseQuietly(fd);
-    ::unlink(temporary.c_str());
-    return FileFailure("записать", path, failure);
-  }
-  if (::close(fd) != 0) {
-    const int failure = errno;
-    ::unlink(temporary.c_str());
-    return FileFailure("записать", path, failure);
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int failure = errno;
-    ::unlink(temporary.c_str());
+  // A failed save leaves the old model as it was.
+  if (const int failure = WriteFileWhole(path, bytes); failure != 0) {
     return FileFailure("записать", path, failure);
   }
   return "";

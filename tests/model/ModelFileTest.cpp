@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -395,6 +398,61 @@ TEST_F(ModelFile, SaveReplacesTheFileWholeOrNotAtAll) {
     EXPECT_NE(SaveModelFile(net, target.string(), {}, progress), "");
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(target), "old model");
+  }
+}
+
+// Every write beyond `bytes` into any file fails (EFBIG) while it lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(ModelFile, WriteThatFailsHalfwayKeepsTheOldFile) {
+  Net net;
+  BuildExample(net);
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string&)> save;
+  } writers[] = {
+      {"model file",
+       [&](const std::string& path) {
+         NoProgress progress;
+         return SaveModelFile(net, path, {}, progress);
+       }},
+      {"settings file",
+       [](const std::string& path) {
+         IniFile ini;
+         ini.WriteString("FormParametr", "ColorLinia", std::string(100, 'x'));
+         return ini.SaveFile(path);
+       }},
+  };
+  for (const auto& writer : writers) {
+    TempFolder folder;
+    const fs::path target = folder / "file";
+    WriteBytes(target, "the old file, whole");
+    std::string error;
+    {
+      FileSizeLimit limit(16);
+      error = writer.save(target.string());
+    }
+    EXPECT_NE(Cp1251ToUtf8(error).find(target.string()), std::string::npos) << writer.what;
+    EXPECT_EQ(ReadBytes(target), "the old file, whole") << writer.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << writer.what << ": no temporary file left behind";
   }
 }
 
