@@ -1,5 +1,6 @@
 #include "model/ModelFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iterator>
@@ -158,6 +159,20 @@ std::string CountError(const char* key, const std::string& value) {
          std::to_string(kMaxObjectsPerKind) + Utf8ToCp1251(" объектов");
 }
 
+// A text of the integer forms, whatever its size: an optional sign, then decimal digits, or
+// hexadecimal ones after "$" or "0x".
+bool LooksLikeANumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  auto all = [](std::string_view digits, int (*test)(int)) {
+    return !digits.empty() &&
+           std::all_of(digits.begin(), digits.end(),
+                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (text.starts_with('$')) return all(text.substr(1), std::isxdigit);
+  if (text.starts_with("0x") || text.starts_with("0X")) return all(text.substr(2), std::isxdigit);
+  return all(text, std::isdigit);
+}
+
 // `negativeMeansNone`: the two object counts read "none" from any value below 1; a counter
 // below 0 would issue names that are no identifiers.
 std::string CheckCount(const IniFile& file, const char* key, bool negativeMeansNone) {
@@ -167,8 +182,7 @@ std::string CheckCount(const IniFile& file, const char* key, bool negativeMeansN
   // A text that is no number reads as 0 (the default); a number outside 32 bits counts as
   // damage like any other count that is too large.
   if (!value) {
-    const bool looksNumeric = !raw->empty() && (std::isdigit(static_cast<unsigned char>(raw->back())) != 0);
-    return looksNumeric ? CountError(key, *raw) : "";
+    return LooksLikeANumber(*raw) ? CountError(key, *raw) : "";
   }
   if ((*value < 0 && !negativeMeansNone) || *value > kMaxObjectsPerKind) {
     return CountError(key, *raw);

@@ -319,6 +319,8 @@ TEST_F(ModelFile, BadInputGivesAClearErrorBeforeAnythingIsCreated) {
        System("KolCircle=1\r\nKolMark=1000001\r\nKOL_COMPON=1\r\nKolArrow=1\r\nKOL_ARROW=1\r\n") + Circle(1),
        "KolMark=1000001", 0},
       {"counter beyond 32 bits", System("KolArrow=99999999999\r\nKOL_ARROW=1\r\n"), "KolArrow", 0},
+      {"hexadecimal counter beyond 32 bits",
+       System("KolCircle=$1FFFFFFFF\r\nKOL_COMPON=1\r\n") + Circle(1), "KolCircle=$1FFFFFFFF", 0},
       {"negative counter", System("KolCircle=-4\r\nKOL_COMPON=1\r\n"), "KolCircle=-4", 0},
       {"duplicate name in two sections",
        System("KolCircle=2\r\nKOL_COMPON=2\r\n") + Circle(1) + "[CIRCLE2]\r\nName=circle1\r\n",
