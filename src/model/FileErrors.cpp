@@ -54,6 +54,7 @@ std::string FileErrorText(int errorNumber) {
     case ENODEV: text = "это устройство, а не файл"; break;
     case ENOTDIR: text = "часть пути не является папкой"; break;
     case ENOSPC: text = "нет места на диске"; break;
+    case EFBIG: text = "файл слишком велик"; break;
     case EROFS: text = "файловая система только для чтения"; break;
     case EDQUOT: text = "превышена квота диска"; break;
     case ENAMETOOLONG: text = "слишком длинное имя"; break;

@@ -451,7 +451,8 @@ TEST_F(ModelFile, WriteThatFailsHalfwayKeepsTheOldFile) {
       FileSizeLimit limit(16);
       error = writer.save(target.string());
     }
-    EXPECT_NE(Cp1251ToUtf8(error).find(target.string()), std::string::npos) << writer.what;
+    EXPECT_NE(Cp1251ToUtf8(error).find(target.string() + "»: файл слишком велик"), std::string::npos)
+        << writer.what << ": " << Cp1251ToUtf8(error);
     EXPECT_EQ(ReadBytes(target), "the old file, whole") << writer.what;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << writer.what << ": no temporary file left behind";
