@@ -198,13 +198,14 @@ std::string IniFile::LoadFile(const std::string& path) {
 std::string IniFile::LoadBytes(std::string_view bytes) {
   Clear();
   if (LooksBinary(bytes)) return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
-  // A text editor may put a UTF-8 byte order mark in front: it would hide the first section
-  // header, and the file would read as empty.
-  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   Impl::Section* section = nullptr;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");
     std::string_view line = Trim(bytes.substr(0, end));
+    // A text editor may put a UTF-8 byte order mark in front of the file (or of a part pasted
+    // into it): it would hide a section header. Dropped wherever a line starts with one, so that
+    // no stored name begins with it and a saved store reads back the same.
+    if (line.starts_with(kUtf8ByteOrderMark)) line = Trim(line.substr(kUtf8ByteOrderMark.size()));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end);
     if (bytes.starts_with("\r\n")) {
       bytes.remove_prefix(2);
