@@ -205,7 +205,7 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
     // A text editor may put a UTF-8 byte order mark in front of the file (or of a part pasted
     // into it): it would hide a section header. Dropped wherever a line starts with one, so that
     // no stored name begins with it and a saved store reads back the same.
-    if (line.starts_with(kUtf8ByteOrderMark)) line = Trim(line.substr(kUtf8ByteOrderMark.size()));
+    while (line.starts_with(kUtf8ByteOrderMark)) line = Trim(line.substr(kUtf8ByteOrderMark.size()));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end);
     if (bytes.starts_with("\r\n")) {
       bytes.remove_prefix(2);

@@ -39,7 +39,7 @@ TEST(IniFile, MatchesSectionsAndKeysWithoutCaseAndTrimsValues) {
   ASSERT_EQ(ini.LoadBytes("\xEF\xBB\xBF[SYSTEM]\r\nKOL_COMPON=2\r\n"), "");
   EXPECT_EQ(ini.ReadInteger("SYSTEM", "KOL_COMPON", 0), 2);
   // One inside the file (a pasted part) is dropped too, so the saved store reads back the same.
-  ASSERT_EQ(ini.LoadBytes("; note\n\xEF\xBB\xBFY=60\n[s]\n\xEF\xBB\xBFk=1\n"), "");
+  ASSERT_EQ(ini.LoadBytes("; note\n\xEF\xBB\xBFY=60\n[s]\n\xEF\xBB\xBF \xEF\xBB\xBFk=1\n"), "");
   EXPECT_EQ(ini.ReadInteger("", "Y", 0), 60);
   EXPECT_EQ(ini.ReadInteger("s", "k", 0), 1);
   const std::string saved = ini.SaveBytes();
