@@ -145,9 +145,16 @@ struct IniFile::Impl {
     }
   };
 
+  // Readers ask for the keys of one section after another, so the last section found is
+  // tried first: one hash look-up per section instead of one per key.
   const Section* Find(std::string_view name) const {
+    if (lastFound < sections.size() && SameName(sections[lastFound].name, name)) {
+      return &sections[lastFound];
+    }
     auto found = bySection.find(FoldName(name));
-    return found == bySection.end() ? nullptr : &sections[found->second];
+    if (found == bySection.end()) return nullptr;
+    lastFound = found->second;
+    return &sections[found->second];
   }
   Section& FindOrAdd(std::string_view name) {
     auto [at, added] = bySection.emplace(FoldName(name), sections.size());
@@ -166,10 +173,13 @@ struct IniFile::Impl {
   void Clear() {
     sections.clear();
     bySection.clear();
+    lastFound = kNoSection;
   }
 
   std::vector<Section> sections;  // in the order first met
   std::unordered_map<std::string, std::size_t> bySection;
+  static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+  mutable std::size_t lastFound = kNoSection;
 };
 
 IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
@@ -198,6 +208,11 @@ std::string IniFile::LoadFile(const std::string& path) {
 std::string IniFile::LoadBytes(std::string_view bytes) {
   Clear();
   if (LooksBinary(bytes)) return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
+  // Sized once for every header the text may hold: a model file is mostly small sections, and
+  // growing the tables step by step costs more than the reading itself on large models.
+  const auto headers = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '['));
+  impl_->sections.reserve(headers + 1);
+  impl_->bySection.reserve(headers + 1);
   Impl::Section* section = nullptr;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");
@@ -261,6 +276,8 @@ std::string IniFile::SaveFile(const std::string& path) const {
   }
   return "";
 }
+
+std::size_t IniFile::SectionCount() const { return impl_->sections.size(); }
 
 bool IniFile::HasSection(std::string_view section) const {
   return impl_->Find(section) != nullptr;

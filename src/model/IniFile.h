@@ -43,6 +43,7 @@ class IniFile {
   void Clear();
 
   bool HasSection(std::string_view section) const;
+  std::size_t SectionCount() const;
   bool HasKey(std::string_view section, std::string_view key) const;
 
   // Raw value: trimmed, cut at 2047 characters; empty optional when the key is missing.

@@ -363,6 +363,9 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
   if (std::string error = file.LoadBytes(bytes); !error.empty()) return fail(error);
   // All counts are checked before the first object is created.
   if (std::string error = CheckCounts(file); !error.empty()) return fail(error);
+  // Every element has a section of its own; every number up to KolArrow makes an arc.
+  net.Reserve(file.SectionCount() +
+              static_cast<std::size_t>(std::max(0, file.ReadInteger(kSectionSystem, kKeyKolArrow, 0))));
   if (std::string error = ReadElements(file, net, result.scroll, progress); !error.empty()) {
     return fail(error);
   }

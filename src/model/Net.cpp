@@ -19,8 +19,6 @@ constexpr KindCounter kKindCounters[] = {
     {kOval, &Net::KolOval},     {kPerexod, &Net::KolPerexod}, {kArrow, &Net::KolArrow},
 };
 
-const std::vector<TLinia*> kNoArcs;
-
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
@@ -130,12 +128,17 @@ TLinia* Net::CreateArc(const std::string& name, const TToshki& ends, Colour sele
   arc.Size = size;
   arc.Color = colour;
   arc.SellectColor = selectColour;
-  arcOrder_.emplace(&arc, netList_.size());
+  arc.NetIndex = netList_.size();
   byFoldedName_.emplace(FoldCase(name), netList_.size());
   netList_.emplace_back(&arc);
   // A hidden arc gets no ends.
   if (visible) SetArcEnds(arc, ElementForEnd(ends.tail), ElementForEnd(ends.head));
   return &arc;
+}
+
+void Net::Reserve(std::size_t objects) {
+  netList_.reserve(netList_.size() + objects);
+  byFoldedName_.reserve(byFoldedName_.size() + objects);
 }
 
 void Net::ResetModel() {
@@ -157,12 +160,10 @@ void Net::HideArc(TLinia& arc) {
   SetArcEnds(arc, nullptr, nullptr);
 }
 
-void Net::InsertInOrder(std::vector<TLinia*>& list, TLinia* arc,
-                        const std::unordered_map<const TLinia*, std::size_t>& order) {
-  const std::size_t position = order.at(arc);
+void Net::InsertInOrder(std::vector<TLinia*>& list, TLinia* arc) {
   // New arcs are the latest: the common case appends.
   auto at = list.end();
-  while (at != list.begin() && order.at(*(at - 1)) > position) --at;
+  while (at != list.begin() && (*(at - 1))->NetIndex > arc->NetIndex) --at;
   list.insert(at, arc);
 }
 
@@ -173,13 +174,13 @@ void Net::Remove(std::vector<TLinia*>& list, const TLinia* arc) {
 
 void Net::SetArcEnds(TLinia& arc, TimageS* tail, TimageS* head) {
   if (arc.Posicii1 != tail) {
-    if (arc.Posicii1 != nullptr) Remove(arcsOf_[arc.Posicii1].leaving, &arc);
-    if (tail != nullptr) InsertInOrder(arcsOf_[tail].leaving, &arc, arcOrder_);
+    if (arc.Posicii1 != nullptr) Remove(arc.Posicii1->ArcsOut, &arc);
+    if (tail != nullptr) InsertInOrder(tail->ArcsOut, &arc);
     arc.Posicii1 = tail;
   }
   if (arc.Posicii2 != head) {
-    if (arc.Posicii2 != nullptr) Remove(arcsOf_[arc.Posicii2].entering, &arc);
-    if (head != nullptr) InsertInOrder(arcsOf_[head].entering, &arc, arcOrder_);
+    if (arc.Posicii2 != nullptr) Remove(arc.Posicii2->ArcsIn, &arc);
+    if (head != nullptr) InsertInOrder(head->ArcsIn, &arc);
     arc.Posicii2 = head;
   }
 }
@@ -201,15 +202,13 @@ const NetObject* Net::FindExact(std::string_view name) const {
 }
 
 const std::vector<TLinia*>& Net::ArcsLeaving(const TimageS& element) const {
-  auto found = arcsOf_.find(&element);
-  return found == arcsOf_.end() ? kNoArcs : found->second.leaving;
+  return element.ArcsOut;
 }
 
 const std::vector<TLinia*>& Net::ArcsEntering(const TimageS& element) const {
-  auto found = arcsOf_.find(&element);
-  return found == arcsOf_.end() ? kNoArcs : found->second.entering;
+  return element.ArcsIn;
 }
 
-std::size_t Net::OrderOf(const TLinia& arc) const { return arcOrder_.at(&arc); }
+std::size_t Net::OrderOf(const TLinia& arc) const { return arc.NetIndex; }
 
 }  // namespace kaldo

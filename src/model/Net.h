@@ -43,6 +43,8 @@ struct TNameArrowPos {
   bool operator==(const TNameArrowPos&) const = default;
 };
 
+struct TLinia;
+
 // Element of the net (a position of one of four kinds or a transition).
 struct TimageS {
   std::string Name;
@@ -69,6 +71,12 @@ struct TimageS {
   int TaktProc = 0;
   int IndexMain = 0;
   bool MarkerOne = false;
+
+  // Kept by Net (never set them elsewhere): the arcs whose tail / head this element is, hidden
+  // ones included, in NetList order. Held here rather than in a map so that the model queries
+  // stay cheap on nets of hundreds of thousands of objects.
+  std::vector<TLinia*> ArcsOut;
+  std::vector<TLinia*> ArcsIn;
 };
 
 // Arc of the net.
@@ -86,6 +94,8 @@ struct TLinia {
   bool Down = false;
   bool Visible = true;
   Colour SellectColor = kColourBlack;
+
+  std::size_t NetIndex = 0;  // kept by Net: the arc's position in the NetList
 };
 
 // One entry of the NetList: an element or an arc.
@@ -144,6 +154,9 @@ class Net {
   // Clears the six counters, LastClick and PendingArc.
   void ResetModel();
 
+  // Room for this many more objects, so that reading a large model grows no table step by step.
+  void Reserve(std::size_t objects);
+
   // Deleting: the element is hidden, moved to (-30, -30) and loses its picture and its mouse
   // routing. Its arcs are not touched (the editor hides them itself).
   void HideElement(TimageS& element);
@@ -182,23 +195,15 @@ class Net {
   TToshki PendingArc; // the arc being drawn
 
  private:
-  struct ArcLists {
-    std::vector<TLinia*> leaving;
-    std::vector<TLinia*> entering;
-  };
-
   void CheckNewName(const std::string& name) const;
   TimageS* ElementForEnd(const std::string& name);
-  static void InsertInOrder(std::vector<TLinia*>& list, TLinia* arc,
-                            const std::unordered_map<const TLinia*, std::size_t>& order);
+  static void InsertInOrder(std::vector<TLinia*>& list, TLinia* arc);
   static void Remove(std::vector<TLinia*>& list, const TLinia* arc);
 
   std::vector<NetObject> netList_;
   std::deque<TimageS> elements_;  // stable addresses
   std::deque<TLinia> arcs_;
   std::unordered_map<std::string, std::size_t> byFoldedName_;  // folded name -> NetList index
-  std::unordered_map<const TimageS*, ArcLists> arcsOf_;
-  std::unordered_map<const TLinia*, std::size_t> arcOrder_;
 };
 
 // What the user is told when NextName refuses a kind word because its counter is full
