@@ -17,7 +17,6 @@ namespace {
 
 using namespace kaldo;
 
-
 void BuildChains(Net& net, int chains, int delay) {
   auto add = [&](std::string_view kind, int x, int y, int parametr) {
     const std::string name = net.NextName(kind);

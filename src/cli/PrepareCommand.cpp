@@ -14,7 +14,6 @@ namespace kaldo::cli {
 
 namespace {
 
-
 struct PrepareOptions {
   std::string model;
   std::string element;

@@ -42,7 +42,6 @@ void BuildChains(Net& net, int chains, int delay) {
   }
 }
 
-
 struct ElementState {
   std::string name;
   int tag, kolFishek, taktProc;
