@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QThread>
 #include <QWheelEvent>
@@ -125,6 +126,9 @@ void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
 void TRunForm::ShowModal() {
   if (modalLoop_ != nullptr) return;
   setWindowModality(Qt::ApplicationModal);
+  // A borderless window is maximised by the window manager; without one (or with one that
+  // ignores frameless windows) it would keep its small default size, so take the screen first.
+  if (QScreen* where = screen()) setGeometry(where->availableGeometry());
   showMaximized();
   raise();
   activateWindow();
