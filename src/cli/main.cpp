@@ -1,6 +1,39 @@
 #include "cli/CliCommands.h"
 
 #include <iostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The parser reports in English; its messages for the mistakes people make are said in Russian
+// here, and anything else keeps the parser's own words.
+std::string InRussian(const std::string& reason, const std::vector<std::string>& unparsed) {
+  if (reason == "A subcommand is required") {
+    if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
+      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave)";
+    return "не указана подкоманда (run, prepare, pass, resave)";
+  }
+  struct Rule {
+    std::regex pattern;
+    const char* russian;  // $1, $2: the parts the pattern caught
+  };
+  static const std::vector<Rule> rules = {
+      {std::regex("^(\\S+) is required$"), "не задан обязательный аргумент $1"},
+      {std::regex("^(\\S+): \\d+ required \\S+ missing$"), "у параметра $1 не задано значение"},
+      {std::regex("^Could not convert: (\\S+) = (.*)$"), "значение «$2» не подходит для $1"},
+      {std::regex("^The following arguments? (?:was|were) not expected: (.*)$"), "лишние аргументы: $1"},
+      {std::regex("^(\\S+): At Most (\\d+) required but received (\\d+)$"),
+       "параметр $1 задан $3 раз, допускается не больше $2"},
+  };
+  std::smatch match;
+  for (const Rule& rule : rules)
+    if (std::regex_match(reason, match, rule.pattern)) return match.format(rule.russian);
+  return reason;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kaldo::cli;
@@ -38,8 +71,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    // The parser's own reason stays as it is (it names the option); the frame is ours.
-    std::cerr << "kaldo-cli: неверные аргументы: " << e.what() << "\n"
+    std::cerr << "kaldo-cli: неверные аргументы: " << InRussian(e.what(), app.remaining()) << "\n"
               << "Справка: kaldo-cli --help, kaldo-cli ПОДКОМАНДА --help\n";
     return kExitBadArguments;
   }

@@ -202,6 +202,29 @@ TEST_F(RunCli, BadInputGetsAClearErrorAndItsStatus) {
   EXPECT_NE(r.err.find("Не найден файл"), std::string::npos);
 }
 
+TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
+  const struct {
+    const char* arguments;
+    const char* reason;
+  } cases[] = {
+      {"", "не указана подкоманда (run, prepare, pass, resave)"},
+      {"bogus", "неизвестная подкоманда «bogus»"},
+      {"run", "не задан обязательный аргумент MODEL"},
+      {"run m.ALF", "не задан обязательный аргумент --takts"},
+      {"run m.ALF --takts", "у параметра --takts не задано значение"},
+      {"--clock abc run m.ALF --takts 1", "значение «abc» не подходит для --clock"},
+      {"run m.ALF --takts 1 --zzz", "лишние аргументы: --zzz"},
+      {"run m.ALF --takts 1 --takts 2", "параметр --takts задан 2 раз, допускается не больше 1"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Cli(c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err.rfind("kaldo-cli: неверные аргументы: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.arguments << "\n" << r.err;
+    EXPECT_NE(r.err.find("Справка: kaldo-cli --help"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(RunCli, PrepareShowsWhatAProcedureBecomes) {
   const std::string model = SmallModel(true, SmallUnit({"if Return_Znak = 0 then", "Install_Znak := 2*3;", "};"}));
   const Result r = Cli("prepare " + model + " CIRCLE2");
