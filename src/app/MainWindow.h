@@ -61,7 +61,8 @@ class TGlavNa1 : public QMainWindow {
   void OpenCommand();    // with the open dialog
   void SaveAsCommand();  // with the save dialog
   // Opens the model at path (with New first when withNew). False when the model file could not
-  // be read (the message has been shown; the open model stays as it was).
+  // be read: the message has been shown, nothing of the file is taken over, and what is open is
+  // what was open before, which after the New of the Open command is an empty model.
   bool OpenFileName(const QString& path, bool withNew);
   // Save As under the chosen path N: writes N.ALF and N.ald. False (message shown) on failure.
   bool SaveAs(const QString& chosen);

@@ -7,7 +7,7 @@ class TestAppInfo : public QObject {
  private slots:
   void captions() {
     QCOMPARE(kaldo::kMainWindowCaption, QStringLiteral("KALDO 1.0.0.0"));
-    QVERIFY(kaldo::kApplicationTitle.startsWith(QStringLiteral("KALDO - ")));
+    QCOMPARE(kaldo::kApplicationTitle, QStringLiteral("KALDO - Система моделирования на основе E-сетей"));
   }
 };
 

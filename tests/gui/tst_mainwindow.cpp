@@ -66,6 +66,17 @@ QString UnitLine(const UnitText& lines) {
 
 TGlavNa1* Main() { return Windows().GlavNa1; }
 
+// Records the windows in the order they are shown.
+struct ShowOrder : QObject {
+  QList<QObject*> shown;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow() &&
+        !shown.contains(object))
+      shown.append(object);
+    return false;
+  }
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -98,10 +109,18 @@ class TestMainWindow : public QObject {
       QVERIFY(!window->isVisible());
     QVERIFY(w.GlavNa1->RunEnabled());
 
+    // The windows the main window owns were created in the order about box, run length
+    // dialog, settings dialog (the inspector's part of the order is in the next test).
+    QList<QObject*> owned;
+    for (QObject* child : w.GlavNa1->children())
+      if (child == w.AboutBox || child == w.OKBottomDlg || child == w.SetupForm) owned.append(child);
+    QCOMPARE(owned, (QList<QObject*>{w.AboutBox, w.OKBottomDlg, w.SetupForm}));
+
+    ShowOrder order;
+    qApp->installEventFilter(&order);
     w.GlavNa1->show();
-    QVERIFY(w.Redactor->isVisible());
-    QVERIFY(w.RabForm->isVisible());
-    QVERIFY(w.Inspector->isVisible());
+    qApp->removeEventFilter(&order);
+    QCOMPARE(order.shown, (QList<QObject*>{w.GlavNa1, w.Redactor, w.RabForm, w.Inspector}));
     QVERIFY(!w.RunForm->isVisible());
   }
 
