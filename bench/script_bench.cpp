@@ -24,10 +24,12 @@ UnitText MakeUnit(int count) {
   unit.push_back("implementation");
   unit.insert(unit.end(), {"Procedure Helper(v:integer);", "{", "Install_Parametr := v;", "};"});
   for (int i = 0; i < count; ++i) {
-    unit.insert(unit.end(), {Header(i), "{", "  // procedure " + std::to_string(i),
+    // The call stands before the if: a procedure's body ends at the first line that closes a
+    // block, so a call after the if's "};" would not be part of it.
+    unit.insert(unit.end(), {Header(i), "{", "  // procedure " + std::to_string(i), "  Helper(7);",
                              "  Install_Znak := 2*3;", "  if NomerFishki > 1 then",
                              "    Install_Position := CIRCLE1;", "  else",
-                             "    Install_Position := CIRCLE2;", "  };", "  Helper(7);", "};"});
+                             "    Install_Position := CIRCLE2;", "  };", "};"});
   }
   unit.push_back("end.");
   return unit;
@@ -48,12 +50,20 @@ void BM_PrepareProcedure(benchmark::State& state) {
   const UnitText unit = MakeUnit(count);
   const TArrayProcedur table = BuildProcedureTable(NormaliseLines(unit));
   const std::string key = Header(count / 2);
-  for (auto _ : state) {
+  auto prepare = [&] {
     UnitText list = NormaliseLines(ExtractProcedure(key, unit));
     list = InlineProcedures(list, table, unit);
     list = ReplaceWord(list, "NomerFishki", "3");
     list = EvaluateFunctions(list);
-    list = EvaluateIfs(list);
+    return EvaluateIfs(list);
+  };
+  // The helper's body must have been inlined, or the chain measures less than it claims.
+  if (IntArgumentOf("Install_Parametr", prepare()) != 7) {
+    state.SkipWithError("the helper call was not inlined");
+    return;
+  }
+  for (auto _ : state) {
+    const UnitText list = prepare();
     benchmark::DoNotOptimize(IntArgumentOf("Install_Znak", list));
     benchmark::DoNotOptimize(StringArgumentOf("Install_Position", list));
     benchmark::DoNotOptimize(IntArgumentOf("Install_Parametr", list));

@@ -27,31 +27,18 @@ const QString kNewWorkAreaCaption = QStringLiteral("Графический ре�
 const QString kEditorCaption = QStringLiteral("Текстовый редактор");
 const QString kMissingUnitText = QStringLiteral("Не найден файл: %1\n\rзаменяется стандартным решением");
 const QString kFileUnreadable = QStringLiteral("Не удалось прочитать файл: %1");
-const QString kFileUnwritable = QStringLiteral("Не удалось записать файл: %1");
 
 void ShowError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
   box.exec();
 }
 
-// Writes the unit text next to its final name, then renames it over the old file, so that a
-// failed write leaves the old file whole. Returns the message to show, or "".
-QString WriteUnitTextAtomically(const std::string& path, const UnitText& lines) {
-  const std::string temporary = path + ".tmp~";
+// Writes the unit text (a failed write leaves the old file whole). Returns the message to show,
+// or "".
+QString WriteUnitTextReporting(const std::string& path, const UnitText& lines) {
   std::string error;
-  bool written = false;
-  try {
-    written = WriteUnitText(temporary, lines, &error);
-  } catch (const std::exception&) {
-    error.clear();
-  }
-  std::error_code failed;
-  if (written) std::filesystem::rename(temporary, path, failed);
-  if (written && !failed) return {};
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  return written || error.empty() ? kFileUnwritable.arg(FromFileSystem(path))
-                                  : QString::fromStdString(Cp1251ToUtf8(error));
+  if (WriteUnitText(path, lines, &error)) return {};
+  return QString::fromStdString(Cp1251ToUtf8(error));
 }
 
 // The readers report failures as results; a failure they raise instead (a folder where a file
@@ -178,7 +165,7 @@ bool TGlavNa1::SaveAs(const QString& chosen) {
   editor->setWindowTitle(unitName + QStringLiteral(".ald"));
   area->setWindowTitle(unitName);
 
-  const QString unitError = WriteUnitTextAtomically(names.unitTextPath, editor->CurrentLines());
+  const QString unitError = WriteUnitTextReporting(names.unitTextPath, editor->CurrentLines());
   ShowNormalPointer();
   progress_->SetPosition(0);
   if (!unitError.isEmpty()) {

@@ -1,6 +1,5 @@
 #include "script/UnitText.h"
 
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -20,15 +19,6 @@ std::string Tabs(std::size_t count) { return Repeat('\t', count); }
 // Russian literals of the source are UTF-8; the unit text holds Windows-1251.
 std::string Win(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::string utf8 = path.string();
-  if (auto converted = TryUtf8ToCp1251(utf8)) return *converted;
-  return utf8;
-}
-
-void StoreError(std::string* error, std::string_view utf8Message, const std::filesystem::path& path) {
-  if (error) *error = Win(utf8Message) + " \"" + PathText(path) + "\"";
-}
 
 }  // namespace
 
@@ -103,30 +93,8 @@ std::optional<UnitText> ReadUnitText(const std::filesystem::path& path, std::str
 
 bool WriteUnitText(const std::filesystem::path& path, const UnitText& lines, std::string* error) {
   // Written beside the target and renamed over it, so that a failed write keeps the old file.
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      StoreError(error, "Не удалось записать файл", path);
-      return false;
-    }
-    const std::string bytes = JoinUnitLines(lines);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      StoreError(error, "Не удалось записать файл", path);
-      return false;
-    }
-  }
-  std::error_code failure;
-  std::filesystem::rename(temporary, path, failure);
-  if (failure) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    StoreError(error, "Не удалось записать файл", path);
+  if (const int failure = WriteFileWhole(path.string(), JoinUnitLines(lines)); failure != 0) {
+    if (error) *error = FileFailure("записать", path.string(), failure);
     return false;
   }
   return true;

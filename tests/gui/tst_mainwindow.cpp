@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <algorithm>
 
 #include "ShellTestSupport.h"
 #include "app/AboutBox.h"
@@ -65,6 +66,13 @@ QString UnitLine(const UnitText& lines) {
 }
 
 TGlavNa1* Main() { return Windows().GlavNa1; }
+
+// Everything in a folder, hidden files included, in code point order.
+QStringList Entries(const QString& folder) {
+  QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Records the windows in the order they are shown.
 struct ShowOrder : QObject {
@@ -339,14 +347,27 @@ class TestMainWindow : public QObject {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.ald")});  // no leftovers
   }
 
+  void saveAsUnderTheLongestNameWritesBothFiles() {
+    QTemporaryDir dir;
+    const QString name(251, QLatin1Char('m'));  // with ".ALF" or ".ald", as long as a name may be
+    ModalCatcher catcher;
+    QVERIFY(Main()->SaveAs(dir.filePath(name)));
+    QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join(QLatin1Char('\n'))));
+    QCOMPARE(Entries(dir.path()), (QStringList{name + QStringLiteral(".ALF"), name + QStringLiteral(".ald")}));
+  }
+
   void unitTextThatCannotBeWrittenIsReported() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("u.ald/inside")));  // a folder where the text goes
     ModalCatcher catcher;
     QVERIFY(!Main()->SaveAs(dir.filePath(QStringLiteral("u"))));
-    QCOMPARE(catcher.texts, QStringList{QStringLiteral("Не удалось записать файл: ") + dir.filePath(QStringLiteral("u.ald"))});
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY2(catcher.texts.front().startsWith(QStringLiteral("Не удалось записать файл «") +
+                                              dir.filePath(QStringLiteral("u.ald")) + QStringLiteral("»: ")),
+             qPrintable(catcher.texts.front()));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("u.ald/inside"))).isDir());
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("u.ald.tmp~"))));
+    // Only the model file and the folder: no temporary file is left.
+    QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("u.ALF"), QStringLiteral("u.ald")}));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);  // the busy pointer is gone
   }
 

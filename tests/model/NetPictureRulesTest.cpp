@@ -140,8 +140,11 @@ TEST(NetPictureRulesTest, NoArcStaysSelectedAndSelectedArcsAreDrawnInTheirColour
     if (auto* arc = std::get_if<TLinia*>(&o)) (*arc)->Down = true;
   RecordingSurface surface;
   DrawNetPicture(fixture.net, surface, kStyle);
-  for (const NetObject& o : fixture.net.NetList())
-    if (auto* arc = std::get_if<TLinia*>(&o)) EXPECT_FALSE((*arc)->Down) << (*arc)->Name;
+  for (const NetObject& o : fixture.net.NetList()) {
+    if (auto* arc = std::get_if<TLinia*>(&o)) {
+      EXPECT_FALSE((*arc)->Down) << (*arc)->Name;
+    }
+  }
   EXPECT_EQ(surface.CountOf("pen " + std::to_string(kRed)), 0);  // never the selection colour
 }
 

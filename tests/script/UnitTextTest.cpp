@@ -97,7 +97,7 @@ TEST_F(UnitFileTest, WritesCrLfAfterEveryLineAndReadsItBack) {
   const auto back = ReadUnitText(path, &error);
   ASSERT_TRUE(back.has_value()) << error;
   EXPECT_EQ(*back, lines);
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "model.ald.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no leftovers
 }
 
 TEST_F(UnitFileTest, ReadsFilesWithoutFinalLineBreakAndWithOtherLineEnds) {
@@ -115,15 +115,23 @@ TEST_F(UnitFileTest, AMissingFileIsAnErrorNamingIt) {
   EXPECT_NE(error.find(W("Не удалось")), std::string::npos);
 }
 
-TEST_F(UnitFileTest, AFailedWriteKeepsTheOldFile) {
+TEST_F(UnitFileTest, AFailedWriteKeepsWhatStoodThere) {
+  // A folder with something in it stands where the text goes: it cannot be replaced.
   const auto path = folder_ / "kept.ald";
-  ASSERT_TRUE(WriteUnitText(path, {"old"}));
-  // A folder of the temporary file's name makes the write fail.
-  std::filesystem::create_directory(folder_ / "kept.ald.tmp");
+  std::filesystem::create_directories(path / "inside");
   std::string error;
   EXPECT_FALSE(WriteUnitText(path, {"new"}, &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(ReadBytes(path), "old\r\n");
+  EXPECT_EQ(error.rfind(W("Не удалось записать файл «") + path.string() + W("»: "), 0), 0u) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(path / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no leftovers
+}
+
+TEST_F(UnitFileTest, ANameAsLongAsTheFolderAllowsIsWritten) {
+  const auto path = folder_ / (std::string(251, 'u') + ".ald");  // 255 bytes
+  ASSERT_TRUE(WriteUnitText(path, {"old"}));
+  std::string error;
+  ASSERT_TRUE(WriteUnitText(path, {"new"}, &error)) << error;
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
 }
 
 }  // namespace
