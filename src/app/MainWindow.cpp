@@ -314,6 +314,11 @@ void TGlavNa1::SetCurrentTool(const QString& tool) {
   }
 }
 
+void TGlavNa1::PressArrowStop() {
+  for (QAction* button : Palette->actions())
+    if (button->text() == kSelectionTool) button->setChecked(true);
+}
+
 void TGlavNa1::PaletteClick(QAction* button) {
   const QString tool = button->text();
   if (tool == kSelectionTool) {

@@ -42,7 +42,9 @@ class TGlavNa1 : public QMainWindow {
   // Presses the palette button of that caption, with its pointer; unknown captions do nothing.
   void SetCurrentTool(const QString& tool);
   // Back to the selection tool (after an element was placed or an arc ended).
-  void PressArrowStop() { SetCurrentTool(QStringLiteral("ARROWSTOP")); }
+  // Returns the palette to the selection tool without that button's own click handling, so the
+  // working area's arc being drawn is kept (only the user's press of the button forgets it).
+  void PressArrowStop();
 
   // ---- the working area's activation ----
   void SetViewFormEnabled(bool enabled);

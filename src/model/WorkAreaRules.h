@@ -24,7 +24,8 @@ class WorkAreaHost {
   virtual ~WorkAreaHost() = default;
   // Caption of the pressed palette button; "" when none is pressed.
   virtual std::string CurrentTool() const = 0;
-  // Returns the palette to the selection tool (which also forgets the pending arc).
+  // Returns the palette to the selection tool without that button's own click handling (the
+  // pending arc is kept).
   virtual void PressArrowStop() = 0;
   virtual void SetNormalPointer() = 0;
   // The arc-start pointer of an element of that kind letter.

@@ -226,14 +226,17 @@ class TestMainWindow : public QObject {
     // Every tool but the selection tool sets its pointer for the whole program.
     Main()->SetCurrentTool(QStringLiteral("CIRCLE"));
     QVERIFY(QGuiApplication::overrideCursor() != nullptr);
-    Main()->PressArrowStop();
+    Main()->SetCurrentTool(QStringLiteral("ARROWSTOP"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
-    // The selection tool also drops the arc being drawn.
+    // Pressing the selection button drops the arc being drawn; the working area's return to
+    // the selection tool does not.
     Main()->SetCurrentTool(QStringLiteral("ARROW"));
     Windows().RabForm->Model().PendingArc = {"CIRCLE1", ""};
     Main()->PressArrowStop();
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
+    QCOMPARE(Windows().RabForm->Model().PendingArc, (TToshki{"CIRCLE1", ""}));
+    Main()->SetCurrentTool(QStringLiteral("ARROWSTOP"));
     QCOMPARE(Windows().RabForm->Model().PendingArc, TToshki{});
     Main()->SetCurrentTool(QStringLiteral("NOTHING"));
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));

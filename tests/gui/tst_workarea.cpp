@@ -109,6 +109,26 @@ class TestWorkArea : public QObject {
     QVERIFY(FindArc(w->net(), "ARROW1") != nullptr);
   }
 
+  void arcBeingDrawnOutlivesPlacingButNotTheSelectionButton() {
+    w->Place("CIRCLE", {50, 50});
+    w->Place("PEREXOD", {250, 50});
+    w->Tool("ARROW");
+    w->ClickOn("CIRCLE1");
+    // Placing an element returns the palette to the selection tool, the arc still pending.
+    w->Place("OVAL", {400, 300});
+    QCOMPARE(w->Tool(), QStringLiteral("ARROWSTOP"));
+    QCOMPARE(w->net().PendingArc.tail, std::string("CIRCLE1"));
+    w->Tool("ARROW");
+    w->ClickOn("PEREXOD1");
+    QVERIFY(FindArc(w->net(), "ARROW1") != nullptr);
+    // The user's own press of the selection button forgets it.
+    w->Tool("ARROW");
+    w->ClickOn("PEREXOD1");
+    QCOMPARE(w->net().PendingArc.tail, std::string("PEREXOD1"));
+    w->Tool("ARROWSTOP");
+    QCOMPARE(w->net().PendingArc, (TToshki{"", ""}));
+  }
+
   void arcHitToleranceBySize_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("offset");
