@@ -28,7 +28,7 @@ namespace {
 const QString kCaption = QStringLiteral("Рабочая область");
 const QString kErrorTitle = QStringLiteral("Ошибка");
 
-// The built-in size limits of the window (the maximised band replaces them when resized).
+// The built-in size limits of the window (the width follows the screen's once it is known).
 constexpr int kMaxWidth = 1032;
 constexpr int kMaxHeight = 776;
 
@@ -62,7 +62,8 @@ TRabForm::TRabForm(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   resize(kMaxWidth * 3 / 4, kMaxHeight * 3 / 4);
-  minMax_ = new TMinMax(this);
+  setMaximumSize(kMaxWidth, kMaxHeight);
+  minMax_ = new TMinMax(this);  // widens the limit to the screen's width
   UpdateScrollRanges();
   net_->ResetModel();  // FormCreate
 }

@@ -32,6 +32,13 @@ class TestWorkArea : public QObject {
     QCOMPARE(w->net().NetList().size(), std::size_t{1});
   }
 
+  void windowIsAsHighAsItsBuiltInLimitAndAsWideAsTheScreen() {
+    QCOMPARE(w->area->maximumHeight(), 776);
+    w->area->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->area));
+    QCOMPARE(w->area->maximumWidth(), w->area->screen()->geometry().width());
+  }
+
   void placingToolOnAnElementPlacesNothing() {
     w->Place("CIRCLE", {100, 80});
     w->Tool("CIRCLE");
