@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "app/RunLengthDialog.h"
 #include "editor/QtSurface.h"
 #include "editor/WorkArea.h"
+#include "model/FileErrors.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
 
@@ -411,22 +413,18 @@ void TRunForm::DestroyQueueCounters() {
 
 // ---- the net picture ----
 
-bool TRunForm::LoadPicture(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
-  }
+int TRunForm::LoadPicture(const QString& path) {
+  std::string bytes;
+  if (const int failure = ReadFileBytes(path.toStdString(), bytes); failure != 0) return failure;
+  QByteArray data = QByteArray::fromStdString(bytes);
+  QBuffer buffer(&data);
   QPicture picture;
-  if (!picture.load(&file)) {
-    if (error != nullptr) *error = QStringLiteral("файл повреждён");
-    return false;
-  }
+  if (!buffer.open(QIODevice::ReadOnly) || !picture.load(&buffer)) return EBADMSG;
   picture_ = picture;
   hasPicture_ = true;
   backdropOrigin_ = QPoint(-1, -1);
   viewport()->update();
-  return true;
+  return 0;
 }
 
 void TRunForm::ClearPicture() {

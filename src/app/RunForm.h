@@ -49,9 +49,9 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   // Shows the view maximised and modally; returns when it has closed (EndRunView done).
   void ShowModal();
 
-  // Image1: the net picture. Loaded from a file written by RenderNetPicture; false with the file
-  // system's error when it cannot be read.
-  bool LoadPicture(const QString& path, QString* error);
+  // Image1: the net picture. Loaded from a file written by RenderNetPicture; returns 0, or the
+  // errno value of the failure (EBADMSG for a file that holds no picture).
+  int LoadPicture(const QString& path);
   bool HasPicture() const { return hasPicture_; }
   void ClearPicture();
   // The view's colour (ColorRunForm_Default), applied by RenderNetPicture.

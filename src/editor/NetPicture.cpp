@@ -1,34 +1,35 @@
 #include "editor/NetPicture.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <cerrno>
 #include <QPainter>
 
 #include "app/RunForm.h"
 #include "editor/QtSurface.h"
 #include "model/DataFolder.h"
+#include "model/FileErrors.h"
 #include "model/NetPictureRules.h"
 #include "model/Settings.h"
+#include "model/TextEncoding.h"
 
 namespace kaldo {
 namespace {
 
-QString CannotWrite(const QString& path, const QString& reason) {
-  return QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, reason);
-}
-
-QString CannotRead(const QString& path, const QString& reason) {
-  return QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(path, reason);
+// A file failure in the words the core uses for every file ("Не удалось ... файл «...»: ...").
+QString FileFailureText(const char* actionUtf8, const QString& path, int errorNumber) {
+  return QString::fromStdString(Cp1251ToUtf8(FileFailure(actionUtf8, path.toStdString(), errorNumber)));
 }
 
 bool SavePicture(const QPicture& picture, const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    *error = CannotWrite(path, file.errorString());
-    return false;
-  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   QPicture copy = picture;  // QPicture::save is not const
-  if (!copy.save(&file) || !file.flush() || file.error() != QFileDevice::NoError) {
-    *error = CannotWrite(path, file.errorString());
+  int failure = copy.save(&buffer) ? 0 : ENOMEM;
+  if (failure == 0)
+    failure = WriteFileWhole(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (failure != 0) {
+    *error = FileFailureText("записать", path, failure);
     return false;
   }
   return true;
@@ -53,9 +54,8 @@ bool RenderNetPicture(Net& net, TRunForm& view, QString* error) {
   const QString path = QString::fromStdString(DataFilePath(kNetPictureFileName));
   if (!SavePicture(picture, path, error)) return false;
   view.SetBackgroundColour(Settings.ColorRunForm_Default);
-  QString reason;
-  if (!view.LoadPicture(path, &reason)) {
-    *error = CannotRead(path, reason);
+  if (const int failure = view.LoadPicture(path); failure != 0) {
+    *error = FileFailureText("прочитать", path, failure);
     return false;
   }
   return true;

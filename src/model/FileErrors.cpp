@@ -58,6 +58,8 @@ std::string FileErrorText(int errorNumber) {
     case EROFS: text = "файловая система только для чтения"; break;
     case EDQUOT: text = "превышена квота диска"; break;
     case ENAMETOOLONG: text = "слишком длинное имя"; break;
+    case ENOMEM: text = "недостаточно памяти"; break;
+    case EBADMSG: text = "файл повреждён"; break;  // a file of ours that does not read back
     default: return Utf8ToCp1251("ошибка ввода-вывода (код ") + std::to_string(errorNumber) + ")";
   }
   return Utf8ToCp1251(text);

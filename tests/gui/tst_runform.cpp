@@ -548,6 +548,24 @@ class RunFormTest : public QObject {
     QTRY_VERIFY(!form.isVisible());
   }
 
+  void pictureFileThatDoesNotReadBackIsRefused() {
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.emf"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no picture in here");
+    file.close();
+    TRunForm view;
+    const struct {
+      QString path;
+      int failure;
+    } cases[] = {{damaged, EBADMSG}, {dir.filePath(QStringLiteral("none.emf")), ENOENT}, {dir.path(), EISDIR}};
+    for (const auto& c : cases) {
+      QCOMPARE(view.LoadPicture(c.path), c.failure);
+      QVERIFY(!view.HasPicture());
+    }
+  }
+
   void viewIsBorderlessWithItsCaption() {
     TRunForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("RunForm"));

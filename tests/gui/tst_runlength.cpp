@@ -274,8 +274,8 @@ class RunLengthDialogTest : public QObject {
     dialog_->Edit1->setText(QStringLiteral("5"));
     QTimer::singleShot(0, [this] { answer_ = AnswerNextBox(); });
     dialog_->OKBtn->click();
-    QTRY_VERIFY(answer_.contains(picturePath));
-    QVERIFY(answer_.contains(QStringLiteral("Не удалось записать файл")));
+    QTRY_VERIFY(!answer_.isEmpty());
+    QCOMPARE(answer_, QStringLiteral("Не удалось записать файл «%1»: это папка, а не файл").arg(picturePath));
     QCOMPARE(viewClosings_, 0);
     QVERIFY(!view_->isVisible());
     QVERIFY(QDir(picturePath).removeRecursively());
