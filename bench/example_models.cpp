@@ -62,7 +62,11 @@ UnitText Unit(const std::string& name, const std::vector<std::string>& comment,
 
 bool Save(const std::string& folder, const std::string& name, Model& model, const UnitText& unit) {
   NoProgress progress;
-  const std::string error = SaveModelFile(model.net, folder + "/" + name + ".ALF", {}, progress);
+  // Saved as a model opened in the program and saved again: the reader gathers the elements by
+  // kind, so the file is in the order every later save keeps.
+  Net opened;
+  std::string error = LoadModelBytes(ModelFileBytes(model.net, {}, progress), name, opened, progress).error;
+  if (error.empty()) error = SaveModelFile(opened, folder + "/" + name + ".ALF", {}, progress);
   std::string unitError;
   if (!error.empty() || !WriteUnitText(folder + "/" + name + ".ald", unit, &unitError)) {
     std::cerr << Cp1251ToUtf8(error + unitError) << "\n";

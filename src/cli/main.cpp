@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   AddRunCommand(app, context);
   AddPrepareCommand(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    command->group("Подкоманды");
     command->get_help_ptr()->group("Параметры");
   }
   app.get_help_ptr()->group("Параметры");

@@ -3,6 +3,7 @@
 // counters and the working area's editing state that belongs to the net.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,7 @@ struct TimageS {
 
   // Published properties, in their order.
   bool DropMia = false;
+  std::function<void(unsigned shiftState, int x, int y)> OnDrawMi;  // declared; never raised
   std::string Name2;  // resolution position whose arc ends here
   int Nomer = 0;
   int Parametr = 0;

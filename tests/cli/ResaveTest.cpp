@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -54,9 +56,29 @@ class Resave : public ::testing::Test {
 const std::string kExample = std::string(KALDO_TEST_DATA) + "/example_model.ALF";
 
 TEST_F(Resave, FileWrittenByTheProgramComesOutTheSame) {
-  const CliRun run = Cli("resave '" + kExample + "' " + Path("out.ALF"));
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadBytes(folder / "out.ALF"), ReadBytes(kExample));
+  std::vector<std::string> models = {kExample};
+  for (const char* name : {"bank", "router", "assembly", "generator", "attributes"})
+    models.push_back(std::string(KALDO_EXAMPLES) + "/" + name + ".ALF");
+  for (const std::string& model : models) {
+    const CliRun run = Cli("resave '" + model + "' " + Path("out.ALF"));
+    EXPECT_EQ(run.status, 0) << model << "\n" << run.output;
+    EXPECT_EQ(ReadBytes(folder / "out.ALF"), ReadBytes(model)) << model;
+  }
+}
+
+TEST_F(Resave, NetDrawnInMixedKindOrderIsStableFromItsFirstResave) {
+  // Elements are read back gathered by kind, so a net drawn with its kinds mixed changes its
+  // section order once and then keeps it.
+  WriteBytes(folder / "mixed.ALF",
+             "[SYSTEM]\r\nKOL_ARROW=0\r\nPosScrolVer=0\r\nPosScrolHorz=0\r\nKolKvad=0\r\n"
+             "KolCircle=1\r\nKolOval=0\r\nKolMark=0\r\nKolPerexod=1\r\nKOL_COMPON=2\r\n\r\n"
+             "[PEREXOD1]\r\nName=PEREXOD1\r\nPosX=10\r\nPosY=10\r\n\r\n"
+             "[CIRCLE1]\r\nName=CIRCLE1\r\nPosX=50\r\nPosY=10\r\n");
+  ASSERT_EQ(Cli("resave " + Path("mixed.ALF") + " " + Path("once.ALF")).status, 0);
+  ASSERT_EQ(Cli("resave " + Path("once.ALF") + " " + Path("twice.ALF")).status, 0);
+  const std::string once = ReadBytes(folder / "once.ALF");
+  EXPECT_LT(once.find("[CIRCLE1]"), once.find("[PEREXOD1]"));
+  EXPECT_EQ(ReadBytes(folder / "twice.ALF"), once);
 }
 
 TEST_F(Resave, HandEditedFileIsWrittenInTheProgramsLayout) {
@@ -85,6 +107,7 @@ TEST_F(Resave, BadArgumentsAndInputsFailClearly) {
       {"resave", 2, "IN"},
       {"resave " + Path("missing.ALF") + " " + Path("out.ALF"), 2, "missing.ALF"},
       {"resave " + Path("binary.ALF") + " " + Path("out.ALF"), 2, "двоичные"},
+      {"resave " + Path("binary.ALF") + " " + Path("old.ALF"), 2, "двоичные"},  // old.ALF kept
       {"resave " + Path("huge.ALF") + " " + Path("out.ALF"), 2, "KolArrow=2000000000"},
       {"resave '" + kExample + "' " + Path("no/such/folder.ALF"), 1, "folder.ALF"},
       {"resave '" + kExample + "' " + Path("out.ALF") + " --bogus", 2, "bogus"},
@@ -96,6 +119,15 @@ TEST_F(Resave, BadArgumentsAndInputsFailClearly) {
   }
   EXPECT_FALSE(fs::exists(folder / "out.ALF"));
   EXPECT_EQ(ReadBytes(folder / "old.ALF"), "old");
+}
+
+TEST_F(Resave, HelpIsInRussian) {
+  const CliRun run = Cli("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* part : {"Подкоманды:", "Параметры:", "resave", "run", "pass", "prepare"})
+    EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+  for (const char* english : {"Subcommands", "Options", "Usage"})
+    EXPECT_EQ(run.output.find(english), std::string::npos) << english << "\n" << run.output;
 }
 
 TEST_F(Resave, HelpDescribesTheOptions) {

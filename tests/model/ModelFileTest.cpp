@@ -322,10 +322,12 @@ TEST_F(ModelFile, BadInputGivesAClearErrorBeforeAnythingIsCreated) {
       {"hexadecimal counter beyond 32 bits",
        System("KolCircle=$1FFFFFFFF\r\nKOL_COMPON=1\r\n") + Circle(1), "KolCircle=$1FFFFFFFF", 0},
       {"negative counter", System("KolCircle=-4\r\nKOL_COMPON=1\r\n"), "KolCircle=-4", 0},
-      {"duplicate name in two sections",
+      // A name used twice or no identifier never gets past the rule that an element carries its
+      // own section's name; the message names the value all the same.
+      {"duplicate name in two sections (not its section's name)",
        System("KolCircle=2\r\nKOL_COMPON=2\r\n") + Circle(1) + "[CIRCLE2]\r\nName=circle1\r\n",
        "circle1", 1},
-      {"name that is no identifier",
+      {"name that is no identifier (not its section's name)",
        System("KolCircle=1\r\nKOL_COMPON=1\r\n") + "[CIRCLE1]\r\nName=1 CIRCLE\r\n", "1 CIRCLE", 0},
       // Saved under its own name, such an element would not be read again.
       {"Name of another section",
