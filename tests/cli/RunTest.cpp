@@ -1,6 +1,7 @@
 // kaldo-cli run and prepare on the example models and on small broken ones.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,49 +129,120 @@ TEST_F(RunCli, StateLinesFollowTheContract) {
             std::string::npos);
 }
 
+// One fact an example is meant to show: after takt `takt`, the trace field `field` of token
+// number `who` (digits) or of the element named `who`; the field "TokenCount" (with `who` empty)
+// is the number of tokens in the state line.
+struct Fact {
+  int takt;
+  std::string who, field;
+  Json value;
+};
+
+Json FieldOf(const Json& state, const Fact& fact) {
+  const Json& tokens = state.at("tokens");
+  if (fact.field == "TokenCount") return tokens.size();
+  const auto field = [&](const Json& object) { return object.value(fact.field, Json()); };
+  if (std::isdigit(static_cast<unsigned char>(fact.who[0]))) {
+    const std::size_t k = std::stoul(fact.who);
+    return k >= 1 && k <= tokens.size() ? field(tokens[k - 1]) : Json();
+  }
+  for (const Json& e : state.at("elements"))
+    if (e.value("Name", "") == fact.who) return field(e);
+  return Json();
+}
+
+struct ExampleCase {
+  std::string model;  // base name in examples/
+  int takts;
+  std::vector<Fact> facts;
+  std::vector<std::string> events;  // the message and pause lines of the trace, in order
+  std::vector<std::string> log;     // texts the statistics file holds (Windows-1251 read back)
+};
+
 TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
-  const std::string trace = " --trace " + (dir / "trace.jsonl").string();
-  // Bank: one client a takt into the queue; each waits out the teller's delay of 2, so the
-  // queue settles at three clients while one a takt is served.
-  ASSERT_EQ(Cli("--clock 1 run " + Example("bank.ALF") + " --takts 9" + trace).status, 0);
-  auto lines = States();
-  EXPECT_EQ(lines[9]["elements"][1]["Name"], "OVAL1");
-  EXPECT_EQ(lines[9]["elements"][1]["Tag"], 3);
-  EXPECT_EQ(lines[9]["elements"][0]["KolFishek"], 6);  // CIRCLE1, the desk: takts 4 to 9
-  // Router: a copy request: tokens on all three outputs after the first pass.
-  ASSERT_EQ(Cli("--clock 1 run " + Example("router.ALF") + " --takts 3" + trace).status, 0);
-  lines = States();
-  std::set<std::string> places;
-  for (const auto& t : lines[3]["tokens"])
-    if (t["Visible"] == true) places.insert(t["NamePosicii"]);
-  EXPECT_TRUE(places.count("CIRCLE3") && places.count("CIRCLE4")) << lines[3].dump();
-  // Assembly: the main token collects the sizes.
-  ASSERT_EQ(Cli("--clock 1 run " + Example("assembly.ALF") + " --takts 2" + trace).status, 0);
-  lines = States();
-  EXPECT_EQ(lines[2]["tokens"][0]["NamePosicii"], "CIRCLE3");
-  EXPECT_EQ(lines[2]["tokens"][0]["SizeFishka"], "AB");
-  // Generator: tokens at the end of takts 2, 4, 6; two messages per token; pauses recorded.
-  const Result generator = Cli("--clock 1 run " + Example("generator.ALF") + " --takts 6" + trace);
-  ASSERT_EQ(generator.status, 0);
-  lines = States();
-  EXPECT_EQ(lines[2]["tokens"].size(), 1u);
-  EXPECT_EQ(lines[4]["tokens"].size(), 2u);
-  EXPECT_EQ(generator.out, "Заявка\nЗаявка\nЗаявка\nЗаявка\nЗаявка\nЗаявка\n");
-  int paused = 0;
-  for (const auto& l : Trace()) paused += l.contains("paused");
-  EXPECT_GT(paused, 0);
-  // Attributes and statistics.
-  const fs::path stat = dir / "a.stat";
-  ASSERT_EQ(Cli("--clock 1 run " + Example("attributes.ALF") + " --takts 3 --settings " +
-                Example("attributes.ini") + " --stat " + stat.string() + trace).status, 0);
-  lines = States();
-  EXPECT_EQ(lines[2]["tokens"][0]["Atrib"], Json::parse(R"(["0","0","0"])"));
-  EXPECT_EQ(lines[2]["tokens"][0]["SizeFishka"], "big");
-  EXPECT_EQ(lines[2]["tokens"][1]["Visible"], false);
-  const std::string log = kaldo::Cp1251ToUtf8(Read(stat));
-  EXPECT_NE(log.find("Значения:  5 6 7\r\n"), std::string::npos);
-  EXPECT_NE(log.find("Адресс выхода фишки: CIRCLE4;"), std::string::npos) << log;
-  EXPECT_NE(log.find("Компонент: Индекс 9"), std::string::npos);
+  const auto strings = [](std::initializer_list<const char*> items) {
+    Json a = Json::array();
+    for (const char* item : items) a.push_back(item);
+    return a;
+  };
+  const auto request = [](int takt) {
+    return R"({"message":"Заявка","takt":)" + std::to_string(takt) + "}";
+  };
+  const Json oneTwoZero = strings({"1", "2", "0"});
+  const std::vector<ExampleCase> cases = {
+      // Bank: one client a takt into the queue; each waits out the teller's delay of 2, so the
+      // queue settles at three clients while one a takt is served; the desk CIRCLE1 takes one
+      // client in each of takts 4 to 9.
+      {"bank", 9, {{9, "OVAL1", "Tag", 3}, {9, "CIRCLE1", "KolFishek", 6}}, {}, {}},
+      // Router: the mark's token reaches CIRCLE1 at the end of takt 1. In takt 2 PEREXOD1's
+      // procedure installs the delay 1, which already holds the token back; in takt 3 it goes to
+      // output 2 (Install_Position) and copies without address appear on outputs 1 and 3.
+      {"router", 3,
+       {{1, "PEREXOD1", "Parametr", 0}, {2, "PEREXOD1", "Parametr", 1},
+        {2, "1", "NamePosicii", "CIRCLE1"}, {3, "1", "NamePosicii", "CIRCLE3"},
+        {3, "2", "NamePosicii", "CIRCLE2"}, {3, "3", "NamePosicii", "CIRCLE4"},
+        {3, "2", "AdressExit", ""}, {3, "3", "AdressExit", ""}, {3, "", "TokenCount", 4}},
+       {}, {}},
+      // Assembly: the main token collects the sizes.
+      {"assembly", 2, {{2, "1", "NamePosicii", "CIRCLE3"}, {2, "1", "SizeFishka", "AB"}}, {}, {}},
+      // Generator: a token at the end of takts 2, 4, 6, each with two readings of the message.
+      // Stop_ped on CIRCLE2 (takts 3 and 5) pauses before the next takt; Run_ned on CIRCLE3
+      // (takts 4 and 6) switches continuous running back on, so no other takt pauses.
+      {"generator", 6,
+       {{1, "", "TokenCount", 0}, {2, "", "TokenCount", 1}, {3, "", "TokenCount", 1},
+        {4, "", "TokenCount", 2}, {5, "", "TokenCount", 2}, {6, "", "TokenCount", 3},
+        {3, "1", "NamePosicii", "CIRCLE2"}, {4, "1", "NamePosicii", "CIRCLE3"},
+        {5, "2", "NamePosicii", "CIRCLE2"}, {6, "2", "NamePosicii", "CIRCLE3"}},
+       {request(2), request(2), R"({"paused":4})", request(4), request(4), R"({"paused":6})",
+        request(6), request(6)},
+       {}},
+      // Attributes and statistics: token 1 starts with 5, 6, 7; on CIRCLE2 (takt 1) attribute 0
+      // passes the condition, attribute 1 becomes 8 before FileWrite, and CIRCLE3's index
+      // becomes 2; on CIRCLE3 (takt 2) Null_Atrib and the index 9. Every token MARK1 makes on
+      // CIRCLE4 gets the attributes 1, 2, 0 and is deleted.
+      {"attributes", 3,
+       {{0, "1", "Atrib", strings({"5", "6", "7"})}, {0, "CIRCLE3", "IndexMain", 0},
+        {1, "1", "Atrib", strings({"5", "8", "7"})}, {1, "1", "SizeFishka", "big"},
+        {1, "CIRCLE3", "IndexMain", 2}, {2, "1", "Atrib", strings({"0", "0", "0"})},
+        {2, "1", "SizeFishka", "big"}, {2, "CIRCLE3", "IndexMain", 9},
+        {3, "2", "Atrib", oneTwoZero}, {3, "3", "Atrib", oneTwoZero}, {3, "4", "Atrib", oneTwoZero},
+        {3, "4", "NamePosicii", "CIRCLE4"}, {3, "2", "Visible", false}, {3, "4", "Visible", false}},
+       {},
+       {"Такт: 0; \r\nFishka1\r\nЗначения:  5 6 7\r\n", "Такт: 1; \r\nFishka1\r\nЗначения:  5 8 7\r\n",
+        "Fishka2\r\nЗначения:  1 2 0\r\n", "Адресс выхода фишки: CIRCLE4;",
+        "Компонент: Имя CIRCLE3\r\nКомпонент: Индекс 9\r\n"}},
+  };
+  const fs::path stat = dir / "example.stat";
+  for (const ExampleCase& c : cases) {
+    SCOPED_TRACE(c.model);
+    fs::remove(stat);
+    const std::string settings =
+        c.model == "attributes" ? " --settings " + Example("attributes.ini") : std::string();
+    const Result r = Cli("--clock 1 run " + Example(c.model + ".ALF") + " --takts " +
+                         std::to_string(c.takts) + settings + " --stat " + stat.string() +
+                         " --trace " + (dir / "trace.jsonl").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto states = States();
+    ASSERT_EQ(states.size(), static_cast<std::size_t>(c.takts) + 1);
+    for (const Fact& f : c.facts)
+      EXPECT_EQ(FieldOf(states[f.takt], f), f.value)
+          << f.who << "." << f.field << " after takt " << f.takt;
+    std::vector<Json> events, expected;
+    std::string printed;
+    for (const Json& line : Trace())
+      if (line.contains("message") || line.contains("paused")) events.push_back(line);
+    for (const std::string& e : c.events) {
+      expected.push_back(Json::parse(e));
+      if (expected.back().contains("message"))
+        printed += expected.back()["message"].get<std::string>() + "\n";
+    }
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(r.out, printed);  // every message is printed as well
+    EXPECT_EQ(Trace().back(), (Json{{"end", "completed"}, {"takt", c.takts}}));
+    const std::string log = kaldo::Cp1251ToUtf8(Read(stat));
+    for (const std::string& text : c.log)
+      EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
 }
 
 TEST_F(RunCli, BadInputGetsAClearErrorAndItsStatus) {

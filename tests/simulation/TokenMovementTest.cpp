@@ -68,29 +68,35 @@ TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
 TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
   RunFixture f;
   auto& a = f.build.Add(kCircle);
+  auto& pa = f.build.Add(kPerexod, 1);  // token 1 comes late
   auto& b = f.build.Add(kCircle);
-  auto& pa = f.build.Add(kPerexod);
   auto& pb = f.build.Add(kPerexod);
-  auto& queue = f.build.Add(kOval);
-  auto& pq = f.build.Add(kPerexod, 1);
   auto& c = f.build.Add(kCircle);
-  auto& sink = f.build.Add(kPerexod);
+  auto& pc = f.build.Add(kPerexod);
+  auto& queue = f.build.Add(kOval);
+  auto& pq = f.build.Add(kPerexod);
+  auto& out = f.build.Add(kCircle);
+  auto& sink = f.build.Add(kPerexod, 1);
   f.build.Add(kMark);
-  f.build.Chain({&a, &pa, &queue, &pq, &c, &sink});
+  f.build.Chain({&a, &pa, &queue, &pq, &out, &sink});
   f.build.Chain({&b, &pb, &queue});
+  f.build.Chain({&c, &pc, &queue});
   std::vector<std::string> states;
   f.view.onTakt = [&](int takt) {
     std::string s = std::to_string(f.El("OVAL1").Tag) + ":";
-    for (int k = 1; k <= 2; ++k) s += f.Token(k).Visible ? f.Token(k).NamePosicii + " " : "- ";
+    for (int k = 1; k <= 4; ++k) s += " " + (f.Token(k).Visible ? f.Token(k).NamePosicii : "-");
     if (takt > 0) states.push_back(s);
   };
-  f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 5);
+  // Tokens 1, 2, 3 head for the queue from CIRCLE1, CIRCLE2, CIRCLE3, token 1 behind a delay of 1.
+  // Token 4 holds the queue's way out (CIRCLE4) until its own turn of takt 2, when the sink takes
+  // it; so tokens 2 and 1 both wait on the queue before either can leave, 2 having come first.
+  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2"), Main("CIRCLE3"), Main("CIRCLE4")}), 5);
   EXPECT_EQ(states, (std::vector<std::string>{
-                        "1:OVAL1 CIRCLE1 ",     // one token enters per takt
-                        "2:OVAL1 OVAL1 ",       // the second follows next takt
-                        "1:CIRCLE3 OVAL1 ",     // token 1 leaves first (delay 1)
-                        "0:- CIRCLE3 ",         // the sink takes token 1 first, so CIRCLE3 is free
-                        "0:- - "}));
+                        "1: CIRCLE1 OVAL1 CIRCLE3 CIRCLE4",  // 2 and 3 are ready; the queue takes 2
+                        "2: OVAL1 OVAL1 CIRCLE3 -",          // 1 enters, not 3; the way out is held
+                        "2: CIRCLE4 OVAL1 OVAL1 -",  // 1 leaves first although 2 has waited longer
+                        "2: CIRCLE4 OVAL1 OVAL1 -",  // 1 waits out the sink's delay
+                        "1: - CIRCLE4 OVAL1 -"}));   // then 2 follows
 }
 
 TEST(TokenMovement, WishGoesToAnOccupiedOutputAndIsThenSpent) {
