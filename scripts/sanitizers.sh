@@ -29,8 +29,19 @@ if [[ $which == asan || $which == all ]]; then
 fi
 if [[ $which == tsan || $which == all ]]; then
   configure "$root/build-tsan" -DKALDO_SANITIZE=thread
-  targets=(test_simulation)
+  targets=(test_simulation tsan_suppressions_canary)
   for src in "$root"/tests/gui/tst_runform*.cpp; do targets+=("gui_$(basename "$src" .cpp)"); done
   cmake --build "$root/build-tsan" --parallel "$jobs" --target "${targets[@]}"
+  # The suppressions must leave races in our code visible: the canary's three races are reported.
+  canary_log=$(mktemp)
+  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="${TSAN_OPTIONS/halt_on_error=1/halt_on_error=0}" \
+    "$root/build-tsan/tsan_suppressions_canary" >"$canary_log" 2>&1 || true
+  reports=$(grep -c 'WARNING: ThreadSanitizer: data race' "$canary_log" || true)
+  rm -f "$canary_log"
+  if [[ $reports -lt 3 ]]; then
+    echo "ThreadSanitizer suppressions hide races in our code: the canary gave $reports of 3 reports" >&2
+    exit 1
+  fi
+  echo "ThreadSanitizer canary: $reports of 3 deliberate races reported"
   (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -R '^(simulation|gui_tst_runform.*)$')
 fi

@@ -25,6 +25,7 @@
 #include "model/FileErrors.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
+#include "platform/ThreadWaker.h"
 
 namespace kaldo {
 namespace {
@@ -51,7 +52,6 @@ constexpr auto kServeBudget = std::chrono::milliseconds(3);
 constexpr auto kNextCallWait = std::chrono::microseconds(200);
 constexpr auto kCallerSpin = std::chrono::microseconds(100);
 
-const QEvent::Type kRunCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -85,6 +85,7 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
   syncTimer_.setSingleShot(true);
   syncTimer_.setInterval(kSyncIntervalMs);
   connect(&syncTimer_, &QTimer::timeout, this, &TRunForm::SyncTokens);
+  waker_ = new ThreadWaker([this] { OnWake(); }, this);
   SetBackgroundColour(Settings.ColorRunForm_Default);
   resizeEvent(nullptr);
 }
@@ -148,8 +149,7 @@ void TRunForm::InGuiThread(const std::function<void()>& work) {
   }
   callDone_.store(false);
   callWork_.store(&work);
-  if (!guiServing_.load() && !callEventPosted_.exchange(true))
-    QCoreApplication::postEvent(this, new QEvent(kRunCallEvent));
+  if (!guiServing_.load() && !callWakePending_.exchange(true)) waker_->Wake();
   // Most calls take microseconds: spin a little before sleeping on the signal.
   const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
   while (!callDone_.load()) {
@@ -162,13 +162,10 @@ void TRunForm::InGuiThread(const std::function<void()>& work) {
   }
 }
 
-bool TRunForm::event(QEvent* event) {
-  if (event->type() == kRunCallEvent) {
-    callEventPosted_.store(false);
-    ServeRunCalls();
-    return true;
-  }
-  return QAbstractScrollArea::event(event);
+void TRunForm::OnWake() {
+  if (callWakePending_.exchange(false)) ServeRunCalls();
+  if (syncWakePending_.exchange(false) && !syncTimer_.isActive()) syncTimer_.start();
+  if (finishWakePending_.exchange(false)) AfterRunFinished();
 }
 
 void TRunForm::ServeRunCalls() {
@@ -195,8 +192,7 @@ void TRunForm::ServeRunCalls() {
   }
   guiServing_.store(false);
   // A call stored while this loop was ending saw it still serving and posted nothing.
-  if (callWork_.load() != nullptr && !callEventPosted_.exchange(true))
-    QCoreApplication::postEvent(this, new QEvent(kRunCallEvent));
+  if (callWork_.load() != nullptr && !callWakePending_.exchange(true)) waker_->Wake();
 }
 
 void TRunForm::ShowWarning(const std::string& text) {
@@ -250,8 +246,8 @@ void TRunForm::TokensChanged() {
   // The tokens are data the view reads itself: one pending repaint is enough however many
   // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
   if (!syncPending_.exchange(true)) {
-    QMetaObject::invokeMethod(this, [this] { if (!syncTimer_.isActive()) syncTimer_.start(); },
-                              Qt::QueuedConnection);
+    syncWakePending_.store(true);
+    waker_->Wake();
   }
 }
 
@@ -268,7 +264,8 @@ void TRunForm::RunFinished(RunEnd end, int /*takt*/, const std::string& errorTex
     }
   });
   // Joining the thread has to wait until this call has returned to it.
-  QMetaObject::invokeMethod(this, &TRunForm::AfterRunFinished, Qt::QueuedConnection);
+  finishWakePending_.store(true);
+  waker_->Wake();
 }
 
 void TRunForm::AfterRunFinished() {

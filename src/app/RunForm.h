@@ -4,7 +4,8 @@
 // token layer, takes the keys that pause, resume and stop the run, and is the run's RunView.
 //
 // Threads: the run calls the RunView functions from its own thread; each is carried out in the
-// GUI thread while the run waits (a blocking queued call). The GUI thread never waits for the
+// GUI thread while the run waits. The run hands the call over through atomics and wakes the GUI
+// thread through a ThreadWaker; no Qt event crosses the threads. The GUI thread never waits for the
 // run: stopping asks the run to stop, and the view closes only when the run has said it finished
 // and its thread has been joined, so the tokens are released after the run stopped touching them.
 #include <QAbstractScrollArea>
@@ -30,6 +31,10 @@
 #include "simulation/TokenLayer.h"
 
 class QEventLoop;
+
+namespace kaldo {
+class ThreadWaker;
+}
 
 namespace kaldo {
 
@@ -124,7 +129,9 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   // not pay two thread wake-ups for each.
   void InGuiThread(const std::function<void()>& work);
   void ServeRunCalls();
-  bool event(QEvent* event) override;
+  // The GUI thread's answer to the run thread's wakes: serve a call, schedule a token repaint,
+  // finish the run (each when its flag below was set).
+  void OnWake();
 
   void FormKeyDown(RunViewKey key);
   void FormMouseWheel(int delta, bool ctrlHeld);
@@ -174,7 +181,10 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   std::atomic<const std::function<void()>*> callWork_{nullptr};
   std::atomic<bool> callDone_{false};
   std::atomic<bool> guiServing_{false};
-  std::atomic<bool> callEventPosted_{false};
+  std::atomic<bool> callWakePending_{false};
+  std::atomic<bool> syncWakePending_{false};
+  std::atomic<bool> finishWakePending_{false};
+  ThreadWaker* waker_ = nullptr;  // the run thread wakes the GUI thread through it
   std::mutex callMutex_;  // only for the sleeping side of callSignal_
   std::condition_variable callSignal_;
   bool detached_ = false;  // the view is being destroyed: calls of the run only let it go on
