@@ -46,6 +46,8 @@ with open(os.path.join(work, "deep_groups.txt"), "w") as f:
 with open(os.path.join(work, "deep_calls.txt"), "w") as f:
     f.write("x := " + "abs(" * deep + "1" + ")" * deep + ";\n")
 PY
+# A file of a few bytes asking for the largest number of arcs (each number gets an arc).
+printf '[SYSTEM]\r\nKolArrow=1000000\r\nKOL_ARROW=1\r\n' >"$work/arcs.ALF"
 cp "$here/../examples/bank.ALF" "$here/../examples/bank.ald" "$work/"
 # The bank model's unit text with a 10 MB statement in Main (read at the start of the run) and a
 # 10 MB comment line.
@@ -80,6 +82,8 @@ measure() {
 echo "case                               status      time  peak memory  result"
 measure "50 MB random bytes as a model" /dev/null "$cli" run "$work/random.ALF" --takts 1
 measure "50 MB random INI text as a model" /dev/null "$cli" run "$work/random_ini.ALF" --takts 1
+measure "a few bytes asking for 10^6 arcs: run" /dev/null "$cli" run "$work/arcs.ALF" --takts 1
+measure "the same: resave" /dev/null "$cli" resave "$work/arcs.ALF" "$work/arcs_out.ALF"
 measure "10 MB line: 1+1+...+1" "$work/line_sum.txt" "$cli" pass functions
 measure "10 MB line: one 10 MB number" "$work/line_digits.txt" "$cli" pass int-arg Install_Znak
 measure "10 MB line: normalise" "$work/line_sum.txt" "$cli" pass normalise

@@ -120,6 +120,9 @@ struct IniFile::Impl {
   // Object sections hold a handful of keys: they are searched in place; a section that grows
   // large gets a hash index.
   static constexpr std::size_t kIndexedFrom = 16;
+  // Room for the keys of a model file's object section from the start: growing by doubling
+  // would leave most of them with room for sixteen (a million-arc file holds a million sections).
+  static constexpr std::size_t kObjectSectionKeys = 12;
   struct Section {
     std::string name;
     std::vector<Entry> entries;
@@ -158,7 +161,10 @@ struct IniFile::Impl {
   }
   Section& FindOrAdd(std::string_view name) {
     auto [at, added] = bySection.emplace(FoldName(name), sections.size());
-    if (added) sections.push_back(Section{std::string(name), {}, {}});
+    if (added) {
+      sections.push_back(Section{std::string(name), {}, {}});
+      sections.back().entries.reserve(kObjectSectionKeys);
+    }
     return sections[at->second];
   }
   // A key met again keeps its place; `replace` says whether the new value wins (writing) or
@@ -245,7 +251,13 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
 // Sections in the order they were first loaded or written, each with its keys in that order,
 // one blank line between sections.
 std::string IniFile::SaveBytes() const {
+  std::size_t size = 0;
+  for (const auto& section : impl_->sections) {
+    size += section.name.size() + 2 + 2 * kLineEnd.size();
+    for (const auto& entry : section.entries) size += entry.key.size() + entry.value.size() + 1 + kLineEnd.size();
+  }
   std::string bytes;
+  bytes.reserve(size);
   bool first = true;
   for (const auto& section : impl_->sections) {
     // Only entries before the first section go without a header; a "[]" section met later

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/IniFile.h"
+
 namespace kaldo::fuzz {
 
 [[noreturn]] inline void Broken(const char* what, std::string_view detail = {}) {
@@ -25,6 +27,18 @@ inline std::pair<std::string_view, std::string_view> SplitAt(std::string_view by
   const std::size_t at = bytes.find(separator);
   if (at == std::string_view::npos) return {bytes, {}};
   return {bytes.substr(0, at), bytes.substr(at + separator.size())};
+}
+
+// Every number up to KolArrow gets an arc whether its section exists or not, so a few bytes can
+// ask for a million arcs; reading and writing that many takes seconds, beyond a fuzz input's
+// time limit. Such inputs are skipped here (the largest counts are the limit tests' job).
+inline constexpr int kLargestFuzzedArcCount = 10000;
+
+inline bool AsksForFewArcs(std::string_view modelBytes) {
+  IniFile file;
+  if (!file.LoadBytes(modelBytes).empty()) return true;  // refused: the reader's failure is fuzzed
+  return file.ReadInteger("SYSTEM", "KOL_ARROW", 0) <= 0 ||
+         file.ReadInteger("SYSTEM", "KolArrow", 0) <= kLargestFuzzedArcCount;
 }
 
 }  // namespace kaldo::fuzz

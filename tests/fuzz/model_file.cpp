@@ -35,6 +35,7 @@ bool NamesFollowSections(const Net& net) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Settings = DefaultSettings();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (!fuzz::AsksForFewArcs(bytes)) return 0;
   NoProgress progress;
 
   Net first;

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SettingsFrom(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto [modelBytes, unitBytes] = fuzz::SplitAt(bytes, kUnitSeparator);
+  if (!fuzz::AsksForFewArcs(modelBytes)) return 0;
 
   Net net;
   NoProgress progress;

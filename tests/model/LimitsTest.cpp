@@ -86,5 +86,25 @@ TEST(ModelLimits, CountersAtTheLargestValueAreAccepted) {
   EXPECT_NE(Cp1251ToUtf8(CounterFullMessage(kCircle)).find("CIRCLE (1000000)"), std::string::npos);
 }
 
+TEST(ModelLimits, AFewBytesAskingForManyArcsGiveThemAllWithoutEnds) {
+  // Every number up to KolArrow gets an arc, whether its section exists or not: a file of a few
+  // bytes makes a net as large as the counter says, which reads and writes back whole.
+  constexpr int kArcs = 30000;
+  Net net;
+  NoProgress progress;
+  const std::string file = "[SYSTEM]\r\nKolArrow=" + std::to_string(kArcs) + "\r\nKOL_ARROW=1\r\n";
+  ASSERT_TRUE(LoadModelBytes(file, "model.ALF", net, progress).Ok());
+  ASSERT_EQ(net.ArcCount(), std::size_t{kArcs});
+  const auto* last = std::get<TLinia*>(net.NetList().back());
+  EXPECT_EQ(last->Name, "ARROW" + std::to_string(kArcs));
+  EXPECT_TRUE(last->Visible);
+  EXPECT_EQ(last->Posicii1, nullptr);
+  EXPECT_EQ(last->Posicii2, nullptr);
+  const std::string written = ModelFileBytes(net, {}, progress);
+  Net again;
+  ASSERT_TRUE(LoadModelBytes(written, "model.ALF", again, progress).Ok());
+  EXPECT_EQ(ModelFileBytes(again, {}, progress), written);
+}
+
 }  // namespace
 }  // namespace kaldo
