@@ -1,11 +1,15 @@
 // The working area with real mouse and key events: placing, arcs under the kind rules, selection,
 // dragging, deleting, the double click, scrolling, and a drawn net saved and opened again.
+#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
+#include "editor/ElementPictures.h"
+#include "editor/Pointers.h"
 #include "tst_workarea_support.h"
 
 using namespace kaldo;
@@ -37,6 +41,86 @@ class TestWorkArea : public QObject {
     w->area->show();
     QVERIFY(QTest::qWaitForWindowExposed(w->area));
     QCOMPARE(w->area->maximumWidth(), w->area->screen()->geometry().width());
+  }
+
+  void elementsShowTheirKindsPicturesAtTheirSizes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("KVAD") << "KVAD" << QSize(28, 29);
+    QTest::newRow("CIRCLE") << "CIRCLE" << QSize(28, 28);
+    QTest::newRow("OVAL") << "OVAL" << QSize(30, 20);
+    QTest::newRow("MARK") << "MARK" << QSize(20, 21);
+    QTest::newRow("PEREXOD") << "PEREXOD" << QSize(4, 45);
+  }
+  void elementsShowTheirKindsPicturesAtTheirSizes() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QCOMPARE(ElementPicture(kind.toStdString()).size(), size);
+    TimageS* element = w->Place(kind.toLatin1().constData(), {100, 80});
+    QCOMPARE(QSize(element->Width, element->Height), size);
+  }
+
+  void pointersAreTwoColourThirtyTwoSquareWithTheHotSpotTopLeft() {
+    for (const char* name : {"SIMPLE", "REC", "OVAL1", "MARK", "TRANS", "ARC", "ARCREC", "ARCOVAL", "ARCSIM",
+                             "ARCTRAN", "ARCMARK"}) {
+      const QCursor pointer = PointerShape(name);
+      QCOMPARE(pointer.shape(), Qt::BitmapCursor);
+      QCOMPARE(pointer.pixmap().size(), QSize(32, 32));
+      QCOMPARE(pointer.hotSpot(), QPoint(0, 0));
+      const QImage image = pointer.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          const QRgb pixel = image.pixel(x, y);
+          const bool blackOrWhite = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) &&
+                                    (qRed(pixel) == 0 || qRed(pixel) == 255);
+          QVERIFY2(qAlpha(pixel) == 0 || blackOrWhite, name);
+        }
+      }
+    }
+  }
+
+  void arcStartPointerFollowsTheTailsKind() {
+    w->Place("OVAL", {50, 50});
+    w->Tool("ARROW");
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor()->pixmap().toImage(), PointerShape("ARC").pixmap().toImage());
+    w->ClickOn("OVAL1");
+    QCOMPARE(QGuiApplication::overrideCursor()->pixmap().toImage(), PointerShape("ARCOVAL").pixmap().toImage());
+    w->Click({400, 400});  // the background: the normal pointer for the whole program
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  void tooltipNamesTheElementAndHiddenElementsAreNeitherPaintedNorClicked() {
+    w->Place("CIRCLE", {100, 80});
+    w->Paint();
+    QHelpEvent help(QEvent::ToolTip, QPoint(110, 90), w->surface()->mapToGlobal(QPoint(110, 90)));
+    QApplication::sendEvent(w->surface(), &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("CIRCLE1"));
+    QToolTip::hideText();
+    // An element read hidden from a file.
+    TimageS* hidden = w->net().CreateElement("CIRCLE7", 200, 200, false, false);
+    w->net().LoadPicture("CIRCLE", "CIRCLE7");
+    const QImage picture = w->surface()->grab().toImage();
+    int dark = 0;
+    for (int y = 200; y < 228; ++y)
+      for (int x = 200; x < 228; ++x) dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    QCOMPARE(dark, 0);
+    w->Tool("OVAL");
+    w->Click({210, 210});  // the background, not the hidden element: an oval is placed
+    QVERIFY(FindElement(w->net(), "OVAL1") != nullptr);
+    QCOMPARE(QPoint(hidden->Left, hidden->Top), QPoint(200, 200));
+  }
+
+  void activatingTheWorkAreaDisablesViewForm() {
+    w->main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->main));
+    QApplication::setActiveWindow(w->area);
+    QTRY_VERIFY(w->area->isActiveWindow());
+    QTRY_VERIFY(!w->main->ViewFormButton->isEnabled());
+    QVERIFY(!w->main->ViewFormItem->isEnabled());
+    QApplication::setActiveWindow(w->main);
+    QTRY_VERIFY(w->main->ViewFormButton->isEnabled());
+    QVERIFY(w->main->ViewFormItem->isEnabled());
   }
 
   void placingToolOnAnElementPlacesNothing() {
