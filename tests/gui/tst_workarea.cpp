@@ -466,10 +466,10 @@ class TestWorkArea : public QObject {
     QCOMPARE(circle->Parametr, 7);
   }
 
-  // Pictures for the documentation, only when KALDO_SCREENSHOT_DIR names a folder.
+  // Pictures for the documentation, only when KALDO_SCREENSHOTS names a folder.
   void screenshots() {
-    const QString folder = qEnvironmentVariable("KALDO_SCREENSHOT_DIR");
-    if (folder.isEmpty()) QSKIP("KALDO_SCREENSHOT_DIR not set");
+    const QString folder = qEnvironmentVariable("KALDO_SCREENSHOTS");
+    if (folder.isEmpty()) QSKIP("set KALDO_SCREENSHOTS to make the pictures");
     w->area->resize(520, 380);
     Settings.ColorLiniaSellect = 0x0000FF;  // red, so that the selected arc stands out
     w->Place("KVAD", {40, 40});

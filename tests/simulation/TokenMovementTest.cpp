@@ -40,6 +40,24 @@ INSTANTIATE_TEST_SUITE_P(Delays, ChainTest,
                          ::testing::Values(ChainCase{0, {"CIRCLE2", "CIRCLE3", "CIRCLE3"}},
                                            ChainCase{2, {"CIRCLE1", "CIRCLE1", "CIRCLE2", "CIRCLE3"}}));
 
+TEST(TokenMovement, PositionWhoseFirstArcLeadsToNoTransitionKeepsItsToken) {
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle);
+  auto& c2 = f.build.Add(kCircle);
+  auto& p1 = f.build.Add(kPerexod);
+  auto& c3 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&c1, &c2});       // the first arc: straight to a position (a hand-edited file)
+  f.build.Chain({&c1, &p1, &c3});  // a later arc through a transition does not count
+  std::vector<std::string> places;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) places.push_back(f.Token(1).NamePosicii);
+  };
+  f.Run(MakeUnit({Main("CIRCLE1")}), 3);
+  EXPECT_EQ(places, (std::vector<std::string>{"CIRCLE1", "CIRCLE1", "CIRCLE1"}));
+  EXPECT_EQ(f.view.end, RunEnd::Completed);
+}
+
 TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
   RunFixture f;
   auto& c1 = f.build.Add(kCircle);
