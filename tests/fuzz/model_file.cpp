@@ -1,6 +1,6 @@
 // Any bytes as a model file. The reader must give a net or an error; a net it gives must be
-// written, read back and written again to the very same bytes whenever every element carries
-// the name its section has (only then can the file layout find it again).
+// written and read back, and written again to the very same bytes whenever every element
+// carries the name its section has (only then can the file layout find it again).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Net second;
   const LoadResult reread = LoadModelBytes(written, "fuzz.ALF", second, progress);
-  if (!NamesFollowSections(first)) return 0;
   fuzz::Check(reread.Ok(), "the writer's own file reads back", reread.error);
+  if (!NamesFollowSections(first)) return 0;
   fuzz::Check(reread.scroll == read.scroll || first.ElementCount() == 0,
               "the scroll position survives a round trip");
   // A file without elements does not give its scroll position back (the reader takes it only
