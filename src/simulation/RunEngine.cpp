@@ -131,10 +131,10 @@ void RunEngine::ReleaseRun() {
 }
 
 void RunEngine::RequireTokenRoom() const {
-  if (tokens_.TokenCount() < kMaxTokensPerRun) return;
+  if (tokens_.TokenCount() < largestTokenCount_) return;
   throw RunFailure(Utf8ToCp1251("Прогон остановлен на такте ") + std::to_string(takt_) +
                    Utf8ToCp1251(": создано наибольшее допустимое число фишек (") +
-                   std::to_string(kMaxTokensPerRun) + ")");
+                   std::to_string(largestTokenCount_) + ")");
 }
 
 int RunEngine::CreateTokenOn(TimageS& element) {

@@ -54,6 +54,9 @@ class RunEngine {
   // standing at the element. Throws RunFailure.
   UnitText PrepareProcedure(const std::string& header, int tokenNumber, const TimageS& element);
 
+  // The most tokens this run may create (kMaxTokensPerRun unless a test asks for fewer).
+  void SetLargestTokenCount(int count) { largestTokenCount_ = count; }
+
   TokenLayer& tokens() { return tokens_; }
   const TokenLayer& tokens() const { return tokens_; }
   const std::string& RunMessage() const { return runMessage_; }
@@ -101,6 +104,7 @@ class RunEngine {
   TSettings settings_;
   NetCache cache_;
   TokenLayer tokens_;
+  int largestTokenCount_ = kMaxTokensPerRun;
   UnitText editorLines_;  // the editor's lines, fixed for the run
   UnitText unitCopy_;     // after NormaliseLines
   TArrayProcedur procedureTable_;

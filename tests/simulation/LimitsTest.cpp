@@ -49,6 +49,19 @@ TEST(RunLimits, AttributeCountOutsideItsRangeIsRefusedBeforeTheRunStarts) {
   }
 }
 
+TEST(RunLimits, RunThatReachesTheTokenLimitStopsWithItsMessage) {
+  RunFixture f;
+  Sink(f, 0);  // a new token every takt
+  f.largestTokenCount = 4;
+  f.Run(MakeUnit({}), 10);
+  EXPECT_EQ(f.view.end, RunEnd::ExpressionError);
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 4);
+  EXPECT_EQ(Cp1251ToUtf8(f.view.errorText),
+            "Прогон остановлен на такте " + std::to_string(f.view.endTakt) +
+                ": создано наибольшее допустимое число фишек (4)");
+  EXPECT_EQ(f.view.endTakt, 5);  // the fifth takt's mark finds no room
+}
+
 TEST(RunLimits, MarkCounterFarAboveTheMarksActsOnlyOnMarksNamedByNumber) {
   RunFixture f;
   auto& mark = f.build.Add(kMark);

@@ -3,6 +3,7 @@
 // script says (resume by default), and builds small nets and unit texts in code.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/Settings.h"
 #include "script/Clock.h"
 #include "script/UnitText.h"
+#include "simulation/RunEngine.h"
 #include "simulation/RunHeard.h"
 #include "simulation/RunView.h"
 
@@ -151,6 +153,7 @@ struct RunFixture {
     request.statisticsPath = statisticsPath;
     run = std::make_unique<TRunHeard>(net, *source, view, request);
     view.run = run.get();
+    if (largestTokenCount) run->Engine().SetLargestTokenCount(*largestTokenCount);
     run->Execute();
   }
   const TFishkaImage& Token(int k) const { return *run->Tokens().Token(k); }
@@ -163,6 +166,7 @@ struct RunFixture {
   std::unique_ptr<FixedUnitSource> source;
   std::unique_ptr<TRunHeard> run;
   std::filesystem::path statisticsPath;
+  std::optional<int> largestTokenCount;  // a token limit below the real one
 };
 
 }  // namespace kaldo::test
