@@ -13,6 +13,8 @@ std::string InRussian(const std::string& reason, const std::vector<std::string>&
   if (reason == "A subcommand is required") {
     if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
       return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave)";
+    if (!unparsed.empty())
+      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave)";
     return "не указана подкоманда (run, prepare, pass, resave)";
   }
   struct Rule {

@@ -281,6 +281,7 @@ TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
   } cases[] = {
       {"", "не указана подкоманда (run, prepare, pass, resave)"},
       {"bogus", "неизвестная подкоманда «bogus»"},
+      {"--bogus", "неизвестный параметр «--bogus»; не указана подкоманда"},
       {"run", "не задан обязательный аргумент MODEL"},
       {"run m.ALF", "не задан обязательный аргумент --takts"},
       {"run m.ALF --takts", "у параметра --takts не задано значение"},
