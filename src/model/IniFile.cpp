@@ -3,7 +3,7 @@
 // Our own small store rather than SimpleIni: SimpleIni keeps every replaced value until the
 // file is reset (the model writer rewrites the SYSTEM counters once per object), its ordered
 // maps make reading and writing O(n log n) with a large constant, and it writes LF line ends
-// and two blank lines between sections. Hash maps over folded names keep everything linear.
+// and two blank lines between sections. Hash tables over folded names keep everything linear.
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +15,7 @@
 
 #include "model/ColourTable.h"
 #include "model/FileErrors.h"
+#include "model/FoldedNameIndex.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
@@ -154,18 +155,23 @@ struct IniFile::Impl {
     if (lastFound < sections.size() && SameName(sections[lastFound].name, name)) {
       return &sections[lastFound];
     }
-    auto found = bySection.find(FoldName(name));
-    if (found == bySection.end()) return nullptr;
-    lastFound = found->second;
-    return &sections[found->second];
+    const std::size_t found = PositionOf(name);
+    if (found == FoldedNameIndex::kNone) return nullptr;
+    lastFound = found;
+    return &sections[found];
   }
   Section& FindOrAdd(std::string_view name) {
-    auto [at, added] = bySection.emplace(FoldName(name), sections.size());
-    if (added) {
+    std::size_t at = PositionOf(name);
+    if (at == FoldedNameIndex::kNone) {
+      at = sections.size();
       sections.push_back(Section{std::string(name), {}, {}});
       sections.back().entries.reserve(kObjectSectionKeys);
+      bySection.Insert(name, at);
     }
-    return sections[at->second];
+    return sections[at];
+  }
+  std::size_t PositionOf(std::string_view name) const {
+    return bySection.Find(name, [this](std::size_t at) -> const std::string& { return sections[at].name; });
   }
   // A key met again keeps its place; `replace` says whether the new value wins (writing) or
   // the first one stays (a file holding the key twice).
@@ -178,12 +184,12 @@ struct IniFile::Impl {
   }
   void Clear() {
     sections.clear();
-    bySection.clear();
+    bySection.Clear();
     lastFound = kNoSection;
   }
 
   std::vector<Section> sections;  // in the order first met
-  std::unordered_map<std::string, std::size_t> bySection;
+  FoldedNameIndex bySection;  // positions in `sections`
   static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
   mutable std::size_t lastFound = kNoSection;
 };
@@ -218,7 +224,7 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
   // growing the tables step by step costs more than the reading itself on large models.
   const auto headers = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '['));
   impl_->sections.reserve(headers + 1);
-  impl_->bySection.reserve(headers + 1);
+  impl_->bySection.Reserve(headers + 1);
   Impl::Section* section = nullptr;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");

@@ -63,7 +63,7 @@ void Net::CheckNewName(const std::string& name) const {
   if (!IsIdentifier(name)) {
     throw NetError(Utf8ToCp1251("Имя «") + name + Utf8ToCp1251("» не является допустимым идентификатором"));
   }
-  if (byFoldedName_.count(FoldCase(name)) != 0) {
+  if (PositionOf(name) != FoldedNameIndex::kNone) {
     throw NetError(Utf8ToCp1251("Объект с именем «") + name + Utf8ToCp1251("» уже существует"));
   }
 }
@@ -83,7 +83,7 @@ TimageS* Net::CreateElement(const std::string& name, int x, int y, bool visible,
   element.Hint = name;
   element.ProcNameOnChange.clear();
   element.ReceivesMouse = visible;
-  byFoldedName_.emplace(FoldCase(name), netList_.size());
+  byName_.Insert(name, netList_.size());
   netList_.emplace_back(&element);
   return &element;
 }
@@ -129,7 +129,7 @@ TLinia* Net::CreateArc(const std::string& name, const TToshki& ends, Colour sele
   arc.Color = colour;
   arc.SellectColor = selectColour;
   arc.NetIndex = netList_.size();
-  byFoldedName_.emplace(FoldCase(name), netList_.size());
+  byName_.Insert(name, netList_.size());
   netList_.emplace_back(&arc);
   // A hidden arc gets no ends.
   if (visible) SetArcEnds(arc, ElementForEnd(ends.tail), ElementForEnd(ends.head));
@@ -138,7 +138,7 @@ TLinia* Net::CreateArc(const std::string& name, const TToshki& ends, Colour sele
 
 void Net::Reserve(std::size_t objects) {
   netList_.reserve(netList_.size() + objects);
-  byFoldedName_.reserve(byFoldedName_.size() + objects);
+  byName_.Reserve(netList_.size() + objects);
 }
 
 void Net::ResetModel() {
@@ -186,14 +186,19 @@ void Net::SetArcEnds(TLinia& arc, TimageS* tail, TimageS* head) {
 }
 
 NetObject* Net::FindAnyCase(std::string_view name) {
-  auto found = byFoldedName_.find(FoldCase(name));
-  return found == byFoldedName_.end() ? nullptr : &netList_[found->second];
+  const std::size_t at = PositionOf(name);
+  return at == FoldedNameIndex::kNone ? nullptr : &netList_[at];
 }
 
 const NetObject* Net::FindAnyCase(std::string_view name) const {
-  auto found = byFoldedName_.find(FoldCase(name));
-  return found == byFoldedName_.end() ? nullptr : &netList_[found->second];
+  const std::size_t at = PositionOf(name);
+  return at == FoldedNameIndex::kNone ? nullptr : &netList_[at];
 }
+
+std::size_t Net::PositionOf(std::string_view name) const {
+  return byName_.Find(name, [this](std::size_t at) -> const std::string& { return NameOf(netList_[at]); });
+}
+
 
 const NetObject* Net::FindExact(std::string_view name) const {
   const NetObject* object = FindAnyCase(name);

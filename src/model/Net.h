@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "model/Colour.h"
+#include "model/FoldedNameIndex.h"
 
 namespace kaldo {
 
@@ -202,10 +202,12 @@ class Net {
   static void InsertInOrder(std::vector<TLinia*>& list, TLinia* arc);
   static void Remove(std::vector<TLinia*>& list, const TLinia* arc);
 
+  std::size_t PositionOf(std::string_view name) const;
+
   std::vector<NetObject> netList_;
   std::deque<TimageS> elements_;  // stable addresses
   std::deque<TLinia> arcs_;
-  std::unordered_map<std::string, std::size_t> byFoldedName_;  // folded name -> NetList index
+  FoldedNameIndex byName_;  // NetList positions
 };
 
 // What the user is told when NextName refuses a kind word because its counter is full
