@@ -1,9 +1,9 @@
 #include "app/RunForm.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -51,7 +51,6 @@ constexpr int kMovesForFullRepaint = 256;      // beyond this, one repaint of th
 constexpr auto kServeBudget = std::chrono::milliseconds(3);
 constexpr auto kNextCallWait = std::chrono::microseconds(200);
 constexpr auto kCallerSpin = std::chrono::microseconds(100);
-
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -164,7 +163,7 @@ void TRunForm::InGuiThread(const std::function<void()>& work) {
 
 void TRunForm::OnWake() {
   if (callWakePending_.exchange(false)) ServeRunCalls();
-  if (syncWakePending_.exchange(false) && !syncTimer_.isActive()) syncTimer_.start();
+  if (syncPending_.load() && !syncTimer_.isActive()) syncTimer_.start();
   if (finishWakePending_.exchange(false)) AfterRunFinished();
 }
 
@@ -245,10 +244,7 @@ void TRunForm::ShowProgress(const std::string& firstLine, const std::string& sec
 void TRunForm::TokensChanged() {
   // The tokens are data the view reads itself: one pending repaint is enough however many
   // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
-  if (!syncPending_.exchange(true)) {
-    syncWakePending_.store(true);
-    waker_->Wake();
-  }
+  if (!syncPending_.exchange(true)) waker_->Wake();
 }
 
 void TRunForm::Paused(int takt) { pausedBefore_.store(takt); }

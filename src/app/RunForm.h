@@ -33,10 +33,8 @@
 class QEventLoop;
 
 namespace kaldo {
-class ThreadWaker;
-}
 
-namespace kaldo {
+class ThreadWaker;
 
 class TRunForm : public QAbstractScrollArea, public RunView {
   Q_OBJECT
@@ -182,7 +180,6 @@ class TRunForm : public QAbstractScrollArea, public RunView {
   std::atomic<bool> callDone_{false};
   std::atomic<bool> guiServing_{false};
   std::atomic<bool> callWakePending_{false};
-  std::atomic<bool> syncWakePending_{false};
   std::atomic<bool> finishWakePending_{false};
   ThreadWaker* waker_ = nullptr;  // the run thread wakes the GUI thread through it
   std::mutex callMutex_;  // only for the sleeping side of callSignal_

@@ -1,8 +1,8 @@
 #include "editor/NetPicture.h"
 
 #include <QBuffer>
-#include <cerrno>
 #include <QPainter>
+#include <cerrno>
 
 #include "app/RunForm.h"
 #include "editor/QtSurface.h"

@@ -12,6 +12,15 @@
 
 namespace kaldo {
 
+// Latin-only lower case of one byte, and names equal under it.
+inline char FoldedLatin(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldedLatin(a[i]) != FoldedLatin(b[i])) return false;
+  return true;
+}
+
 class FoldedNameIndex {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -35,7 +44,7 @@ class FoldedNameIndex {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].positionPlusOne != 0; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.hash == hash && SameFolded(nameAt(slot.positionPlusOne - 1), name)) return slot.positionPlusOne - 1;
+      if (slot.hash == hash && SameNameAnyCase(nameAt(slot.positionPlusOne - 1), name)) return slot.positionPlusOne - 1;
     }
     return kNone;
   }
@@ -57,17 +66,10 @@ class FoldedNameIndex {
     std::uint32_t positionPlusOne = 0;  // 0: empty
   };
 
-  static char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-  static bool SameFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (Folded(a[i]) != Folded(b[i])) return false;
-    return true;
-  }
   static std::uint32_t Hash(std::string_view name) {
     std::uint32_t hash = 2166136261u;  // FNV-1a over the folded bytes
     for (char c : name) {
-      hash ^= static_cast<unsigned char>(Folded(c));
+      hash ^= static_cast<unsigned char>(FoldedLatin(c));
       hash *= 16777619u;
     }
     return hash;

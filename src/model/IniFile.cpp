@@ -4,7 +4,6 @@
 // file is reset (the model writer rewrites the SYSTEM counters once per object), its ordered
 // maps make reading and writing O(n log n) with a large constant, and it writes LF line ends
 // and two blank lines between sections. Hash tables over folded names keep everything linear.
-#include <unordered_map>
 #include <vector>
 
 #include <algorithm>
@@ -94,25 +93,6 @@ std::optional<int> ParseIniInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-static bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-static std::string FoldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
 struct IniFile::Impl {
   struct Entry {
     std::string key;  // spelling of the first write or load
@@ -127,24 +107,25 @@ struct IniFile::Impl {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> byKey;  // folded key -> entry, once large
+    FoldedNameIndex byKey;  // positions in `entries`, once large
 
     Entry* FindKey(std::string_view key) {
       if (entries.size() >= kIndexedFrom) {
-        auto found = byKey.find(FoldName(key));
-        return found == byKey.end() ? nullptr : &entries[found->second];
+        const std::size_t found =
+            byKey.Find(key, [this](std::size_t at) -> const std::string& { return entries[at].key; });
+        return found == FoldedNameIndex::kNone ? nullptr : &entries[found];
       }
       for (Entry& entry : entries) {
-        if (SameName(entry.key, key)) return &entry;
+        if (SameNameAnyCase(entry.key, key)) return &entry;
       }
       return nullptr;
     }
     void AddKey(std::string_view key, std::string value) {
       entries.push_back(Entry{std::string(key), std::move(value)});
       if (entries.size() == kIndexedFrom) {
-        for (std::size_t i = 0; i < entries.size(); ++i) byKey.emplace(FoldName(entries[i].key), i);
+        for (std::size_t i = 0; i < entries.size(); ++i) byKey.Insert(entries[i].key, i);
       } else if (entries.size() > kIndexedFrom) {
-        byKey.emplace(FoldName(key), entries.size() - 1);
+        byKey.Insert(key, entries.size() - 1);
       }
     }
   };
@@ -152,7 +133,7 @@ struct IniFile::Impl {
   // Readers ask for the keys of one section after another, so the last section found is
   // tried first: one hash look-up per section instead of one per key.
   const Section* Find(std::string_view name) const {
-    if (lastFound < sections.size() && SameName(sections[lastFound].name, name)) {
+    if (lastFound < sections.size() && SameNameAnyCase(sections[lastFound].name, name)) {
       return &sections[lastFound];
     }
     const std::size_t found = PositionOf(name);

@@ -23,9 +23,7 @@ constexpr KindCounter kKindCounters[] = {
 
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = FoldedLatin(c);
   return folded;
 }
 
@@ -198,7 +196,6 @@ const NetObject* Net::FindAnyCase(std::string_view name) const {
 std::size_t Net::PositionOf(std::string_view name) const {
   return byName_.Find(name, [this](std::size_t at) -> const std::string& { return NameOf(netList_[at]); });
 }
-
 
 const NetObject* Net::FindExact(std::string_view name) const {
   const NetObject* object = FindAnyCase(name);

@@ -1,8 +1,5 @@
 #include "script/UnitText.h"
 
-#include <iterator>
-#include <system_error>
-
 #include "model/FileErrors.h"
 #include "model/TextEncoding.h"
 
@@ -18,7 +15,6 @@ std::string Tabs(std::size_t count) { return Repeat('\t', count); }
 
 // Russian literals of the source are UTF-8; the unit text holds Windows-1251.
 std::string Win(std::string_view utf8) { return Utf8ToCp1251(utf8); }
-
 
 }  // namespace
 
