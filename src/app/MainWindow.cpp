@@ -67,7 +67,7 @@ void ProgressIndicator::Step() { bar_->setValue(std::min(bar_->value() + 1, bar_
 TGlavNa1::TGlavNa1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("GlavNa1"));
   setWindowTitle(kMainWindowCaption);
-  modelDir_ = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  modelDir_ = FromFileSystem(FirstModelFolder()) + QLatin1Char('/');
   // Only the docking area: no central area of its own.
   auto* nothing = new QWidget(this);
   nothing->setMaximumHeight(0);

@@ -26,7 +26,7 @@ namespace kaldo {
 namespace {
 
 void RegisterFileTypeReportingFailures(QWidget* parent) {
-  if (!FileTypeRegistrationWanted()) return;
+  if (!FileTypeRegistrationWanted() || InstalledRegistrationPresent(SystemDataFolders())) return;
   const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const FileTypeRegistrationResult result = RegisterFileType(dataHome, QCoreApplication::applicationFilePath());
   for (const QString& error : result.errors) {

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "app/AppInfo.h"
 #include "app/AppResources.h"
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "model/DataFolder.h"
@@ -12,7 +14,10 @@
 using namespace kaldo;
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = PrepareStart(argc, argv)) return *status;
   QApplication app(argc, argv);
+  const std::optional<QString> model = ModelArgument(QCoreApplication::arguments(), std::cerr);
+  if (!model) return kExitBadCommandLine;
   QApplication::setApplicationName(kApplicationTitle);
   InstallRussianQtTexts();
   QGuiApplication::setDesktopFileName(QStringLiteral("kaldo"));
@@ -25,8 +30,7 @@ int main(int argc, char** argv) {
   SingleInstance instance(SingleInstance::ServerNameFor(kApplicationTitle, QString::fromStdString(DataFolder())));
   if (!instance.BecomeFirstOrActivateOther()) return 0;
 
-  const QStringList arguments = QCoreApplication::arguments();
-  CreateProgramWindows(arguments.size() > 1 ? arguments.at(1) : QString());
+  CreateProgramWindows(*model);
   TGlavNa1* main = Windows().GlavNa1;
   QObject::connect(&instance, &SingleInstance::activationRequested, main, [main] {
     main->showNormal();

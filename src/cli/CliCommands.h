@@ -3,7 +3,9 @@
 // A subcommand's callback stores its exit status in CliContext::exitStatus.
 #include <CLI/CLI.hpp>
 
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace kaldo::cli {
 
@@ -17,6 +19,14 @@ struct CliContext {
   std::optional<long long> clockMs;  // --clock MS: the clock gives MS + k at its k-th reading
   int exitStatus = kExitOk;
 };
+
+// One exit status and what it means for a subcommand.
+struct ExitStatusMeaning {
+  int status;
+  const char* meaning;
+};
+// The "Коды завершения" list ending a subcommand's --help.
+std::string ExitStatusFooter(std::initializer_list<ExitStatusMeaning> statuses);
 
 void AddResaveCommand(CLI::App& app, CliContext& context);
 void AddPassCommand(CLI::App& app, CliContext& context);

@@ -187,6 +187,10 @@ void AddPassCommand(CLI::App& app, CliContext& context) {
           PassNames());
   // Everything after the subcommand is taken as it stands, so that ARGS may begin with "-".
   command->prefix_command();
+  command->footer(ExitStatusFooter({{kExitOk, "проход выполнен, строки напечатаны"},
+                                    {kExitFailure, "файл модуля для inline не прочитан; стандартный вывод не записан"},
+                                    {kExitBadArguments, "неизвестный проход или неверное число его аргументов"},
+                                    {kExitExpressionError, "ошибка в выражении (проход functions)"}}));
   command->callback([command, &context] {
     if (context.clockMs) SetClock(std::make_shared<FixedClock>(*context.clockMs));
     context.exitStatus = RunPass(command->remaining());

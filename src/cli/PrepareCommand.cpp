@@ -57,7 +57,14 @@ void AddPrepareCommand(CLI::App& app, CliContext& context) {
       "prepare", "Показать список операторов, который процедура элемента даёт для новой фишки на нём");
   command->add_option("MODEL", options->model, "Файл модели (.ALF)")->required();
   command->add_option("ELEMENT", options->element, "Имя элемента")->required();
-  command->add_option("--settings", options->settings, "Файл настроек (в формате tevan.ini)");
+  command->add_option("--settings", options->settings,
+                      "Файл настроек (в формате tevan.ini); без него — значения по умолчанию")
+      ->option_text("FILE");
+  command->footer(ExitStatusFooter(
+      {{kExitOk, "список операторов напечатан"},
+       {kExitFailure, "непредвиденный сбой при подготовке процедуры"},
+       {kExitBadArguments, "неверные аргументы; модель или файл настроек не прочитаны; нет такого элемента"},
+       {kExitExpressionError, "ошибка в выражении процедуры; число атрибутов фишки вне 0…100"}}));
   command->callback([options, &context] { context.exitStatus = Prepare(*options, context); });
 }
 

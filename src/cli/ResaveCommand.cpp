@@ -78,6 +78,9 @@ void AddResaveCommand(CLI::App& app, CliContext& context) {
   command->add_option("--settings", options->settings,
                       "Файл настроек вместо \"tevan.ini\" из папки данных")
       ->option_text("FILE");
+  command->footer(ExitStatusFooter({{kExitOk, "модель записана"},
+                                    {kExitFailure, "OUT не записан (старый файл остался как был)"},
+                                    {kExitBadArguments, "неверные аргументы; IN или файл настроек не прочитаны"}}));
   command->callback([options, &context] { context.exitStatus = Resave(*options); });
 }
 

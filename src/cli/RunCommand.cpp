@@ -9,6 +9,7 @@
 #include "cli/ModelInput.h"
 #include "model/DataFolder.h"
 #include "model/ModelQueries.h"
+#include "model/Settings.h"
 #include "model/TextEncoding.h"
 #include "script/Clock.h"
 #include "simulation/RunHeard.h"
@@ -114,6 +115,10 @@ int RunModel(const RunOptions& options, const CliContext& context) {
     return kExitBadArguments;
   }
   if (!LoadSettingsFile(options.settings)) return kExitBadArguments;
+  if (!options.stat.empty() && !Settings.Start_Stat)
+    std::cerr << "Предупреждение: статистика выключена в настройках (Start_Stat в разделе [Statistika]"
+              << (options.settings.empty() ? ", значения по умолчанию" : "")
+              << "), файл статистики не будет записан: " << options.stat << "\n";
   Net net;
   std::optional<UnitText> unit = LoadModelAndUnit(options.model, net);
   if (!unit) return kExitBadArguments;
@@ -158,11 +163,25 @@ void AddRunCommand(CLI::App& app, CliContext& context) {
   auto options = std::make_shared<RunOptions>();
   auto* command = app.add_subcommand("run", "Прогнать модель без окон и записать трассу в формате JSON Lines");
   command->add_option("MODEL", options->model, "Файл модели (.ALF)")->required();
-  command->add_option("--takts", options->takts, "Число тактов (больше 0)")->required();
-  command->add_option("--settings", options->settings, "Файл настроек (в формате tevan.ini)");
-  command->add_option("--trace", options->trace, "Файл трассы (JSON Lines, UTF-8)");
+  command->add_option("--takts", options->takts, "Число тактов (больше 0)")->required()->option_text("N");
+  command->add_option("--settings", options->settings,
+                      "Файл настроек (в формате tevan.ini); без него — значения по умолчанию")
+      ->option_text("FILE");
+  command->add_option("--trace", options->trace, "Файл трассы (JSON Lines, UTF-8)")->option_text("FILE");
   command->add_option("--stat", options->stat,
-                      "Файл статистики (по умолчанию: папка данных + имя модели + stat.txt)");
+                      "Файл статистики (по умолчанию: папка данных + имя модели + stat.txt); "
+                      "пишется, только если статистика включена в настройках")
+      ->option_text("FILE");
+  command->footer(
+      "Без --settings прогон идёт со значениями настроек по умолчанию, а не с tevan.ini из папки\n"
+      "данных, поэтому одна и та же модель с одним --clock даёт одну и ту же трассу на любой машине.\n\n" +
+      ExitStatusFooter({{kExitOk, "прогон выполнен (все такты или остановлен процедурой)"},
+                        {kExitFailure, "прогон не сделал своей работы: в модели нет маркировок, "
+                                       "файл статистики или трассы не записан"},
+                        {kExitBadArguments, "неверные аргументы; модель или файл настроек не прочитаны; "
+                                            "файл трассы не создан"},
+                        {kExitExpressionError, "ошибка в выражении процедуры; прогон не начат из-за "
+                                               "числа атрибутов фишки вне 0…100"}}));
   command->callback([options, &context] { context.exitStatus = RunModel(*options, context); });
 }
 

@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
   formatter->label("REQUIRED", "обязательно");
   app.option_defaults()->group("Параметры");
   app.set_help_flag("-h,--help", "Показать эту справку и выйти");
+  app.set_version_flag("--version",
+                       "kaldo-cli " KALDO_VERSION "\nЛицензия GPL-3.0-or-later: GNU GPL версии 3 или любой более поздней.",
+                       "Показать версию и выйти");
   CliContext context;
   // The option's own callback runs once the value is converted, before any subcommand's.
   app.add_option_function<long long>(
@@ -67,11 +70,18 @@ int main(int argc, char** argv) {
     command->get_help_ptr()->group("Параметры");
   }
   app.get_help_ptr()->group("Параметры");
+  app.footer(ExitStatusFooter({{kExitOk, "успех"},
+                               {kExitFailure, "подкоманда не сделала своей работы"},
+                               {kExitBadArguments, "неверные аргументы или нечитаемые входные файлы"},
+                               {kExitExpressionError, "ошибка в выражении процедуры"}}) +
+             "\nЧто они значат для каждой подкоманды: kaldo-cli ПОДКОМАНДА --help");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "kaldo-cli: неверные аргументы: " << InRussian(e.what(), app.remaining()) << "\n"

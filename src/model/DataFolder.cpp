@@ -17,7 +17,8 @@ std::string EnvOrEmpty(const char* name) {
 
 std::string ConfigFolder() {
   std::string base = EnvOrEmpty("XDG_CONFIG_HOME");
-  if (base.empty()) {
+  // A relative value is to be ignored, as the base directory rules say.
+  if (base.empty() || base.front() != '/') {
     const std::string home = EnvOrEmpty("HOME");
     base = (home.empty() ? std::string(".") : home) + "/.config";
   }
@@ -29,6 +30,12 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+// A program folder that a run from the build folder writes its files into.
+bool HoldsUserFiles(const std::string& programFolder) {
+  return !programFolder.empty() && access(programFolder.c_str(), W_OK) == 0 &&
+         !IsInstalledProgramFolder(programFolder);
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -38,21 +45,28 @@ std::string ProgramFolder() {
   return program.parent_path().string();
 }
 
-std::string DataFolder() {
+std::string DataFolder() { return DataFolderFor(ProgramFolder()); }
+
+std::string DataFolderFor(const std::string& programFolder) {
   std::string folder = EnvOrEmpty("KALDO_HOME");
-  if (folder.empty()) {
-    const std::string program = ProgramFolder();
-    if (!program.empty() && access(program.c_str(), W_OK) == 0) {
-      folder = program;
-    } else {
-      folder = ConfigFolder();
-    }
-  }
+  if (folder.empty()) folder = HoldsUserFiles(programFolder) ? programFolder : ConfigFolder();
   std::error_code ignored;  // a folder that cannot be made shows up when a file is written
   std::filesystem::create_directories(folder, ignored);
   return WithoutTrailingSlash(folder);
 }
 
 std::string DataFilePath(const std::string& fileName) { return DataFolder() + "/" + fileName; }
+
+bool IsInstalledProgramFolder(const std::string& folder) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(std::filesystem::path(folder).parent_path() / "share" / "kaldo", ignored);
+}
+
+std::string FirstModelFolder() {
+  const std::string program = ProgramFolder();
+  if (HoldsUserFiles(program)) return program;
+  const std::string home = EnvOrEmpty("HOME");
+  return home.empty() ? program : WithoutTrailingSlash(home);
+}
 
 }  // namespace kaldo

@@ -5,13 +5,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+// The library is static, so its resources are registered by hand (the linker would drop them).
+static void RegisterPlatformResources() { Q_INIT_RESOURCE(platform); }
+
 namespace kaldo {
 
 namespace {
 
 const QString kCreateKeyFailed = QStringLiteral("Failed to create key %1");
 const QString kSetDataFailed = QStringLiteral("Failed to set data for '%1'");
-const QString kMimeType = QStringLiteral("application/x-kaldo-model");
 
 // Writes text into path unless it already holds exactly that. Returns false and adds a message
 // when the file cannot be created or written.
@@ -65,38 +67,40 @@ QString ExecQuoted(const QString& programPath) {
   return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
+QByteArray ResourceText(const QString& path) {
+  static const bool registered = (RegisterPlatformResources(), true);
+  (void)registered;
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 QByteArray DesktopEntryText(const QString& programPath) {
-  const QString quoted = ExecQuoted(programPath);
-  return QStringLiteral(
-             "[Desktop Entry]\n"
-             "Type=Application\n"
-             "Name=KALDO\n"
-             "Comment=Система моделирования на основе E-сетей\n"
-             "Exec=%1 %f\n"
-             "MimeType=%2;\n"
-             "Terminal=false\n"
-             "Categories=Education;Science;\n")
-      .arg(quoted, kMimeType)
-      .toUtf8();
+  // The installed desktop entry, with its Exec line naming this program by its path.
+  QByteArray text = ResourceText(QStringLiteral(":/desktop/kaldo.desktop"));
+  const QByteArray exec = "\nExec=kaldo %f\n";
+  const qsizetype at = text.indexOf(exec);
+  if (at >= 0)
+    text.replace(at, exec.size(), "\nExec=" + ExecQuoted(programPath).toUtf8() + " %f\n");
+  return text;
 }
 
-QByteArray MimePackageText() {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-             "  <mime-type type=\"%1\">\n"
-             "    <comment>Модель KALDO</comment>\n"
-             "    <glob pattern=\"*.alf\"/>\n"
-             "    <glob pattern=\"*.ALF\"/>\n"
-             "  </mime-type>\n"
-             "</mime-info>\n")
-      .arg(kMimeType)
-      .toUtf8();
-}
+QByteArray MimePackageText() { return ResourceText(QStringLiteral(":/desktop/kaldo.xml")); }
 
 bool FileTypeRegistrationWanted() { return qEnvironmentVariable("KALDO_NO_REGISTER") != QStringLiteral("1"); }
+
+bool InstalledRegistrationPresent(const QStringList& systemDataDirs) {
+  for (const QString& folder : systemDataDirs)
+    if (QFileInfo::exists(folder + QStringLiteral("/applications/kaldo.desktop"))) return true;
+  return false;
+}
+
+QStringList SystemDataFolders() {
+  QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+  folders.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  return folders;
+}
 
 FileTypeRegistrationResult RegisterFileType(const QString& dataHome, const QString& programPath,
                                             bool runUpdateTools) {

@@ -24,4 +24,10 @@ QByteArray MimePackageText();
 // KALDO_NO_REGISTER=1 turns registration off (tests).
 bool FileTypeRegistrationWanted();
 
+// True when one of systemDataDirs holds the installed desktop entry (applications/kaldo.desktop):
+// the installed entry and MIME package then serve, and no second one is written for the user.
+bool InstalledRegistrationPresent(const QStringList& systemDataDirs);
+// The data folders of $XDG_DATA_DIRS (/usr/local/share and /usr/share when unset).
+QStringList SystemDataFolders();
+
 }  // namespace kaldo

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -15,16 +16,31 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int kAskAttempts = 20;
 constexpr int kAskPauseMs = 100;
 const QByteArray kActivateRequest = "activate\n";
+// A local socket's path must fit sockaddr_un's sun_path (108 bytes with its terminating zero).
+constexpr qsizetype kMaxSocketPathBytes = 107;
+
+// $XDG_RUNTIME_DIR when it names a folder of ours where the socket's path fits; otherwise the
+// temporary folder.
+QString RuntimeFolderFor(const QString& serverName) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QFileInfo folder(runtime);
+  if (!runtime.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.isWritable() &&
+      QFile::encodeName(runtime + QLatin1Char('/') + serverName).size() <= kMaxSocketPathBytes)
+    return runtime;
+  return QDir::tempPath();
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
-    : QObject(parent), serverName_(std::move(serverName)) {}
+    : QObject(parent), socketPath_(SocketPathFor(serverName)) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::LockPathFor(const QString& serverName) {
-  return QDir(QDir::tempPath()).filePath(serverName + QStringLiteral(".lock"));
+QString SingleInstance::SocketPathFor(const QString& serverName) {
+  return QDir(RuntimeFolderFor(serverName)).filePath(serverName);
 }
+
+QString SingleInstance::LockPathFor(const QString& serverName) { return SocketPathFor(serverName) + QStringLiteral(".lock"); }
 
 QString SingleInstance::ServerNameFor(const QString& applicationTitle, const QString& dataFolder) {
   QString user = qEnvironmentVariable("USER");
@@ -39,7 +55,7 @@ bool SingleInstance::BecomeFirstOrActivateOther() {
   // The lock is held by the running instance from before it listens until it ends, so two starts
   // at the same moment cannot both take the socket over. Only a lock whose owner has died counts
   // as stale.
-  lock_ = std::make_unique<QLockFile>(LockPathFor(serverName_));
+  lock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
   lock_->setStaleLockTime(0);
   if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError) {
     // Another instance runs, or is still starting and will listen soon.
@@ -52,10 +68,10 @@ bool SingleInstance::BecomeFirstOrActivateOther() {
   if (AskRunningInstance()) return false;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(serverName_)) {
+  if (!server_->listen(socketPath_)) {
     // Nobody answered, so the socket left behind is stale (an instance that crashed).
-    QLocalServer::removeServer(serverName_);
-    server_->listen(serverName_);
+    QLocalServer::removeServer(socketPath_);
+    server_->listen(socketPath_);
   }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::AnswerNewConnection);
   return true;
@@ -63,7 +79,7 @@ bool SingleInstance::BecomeFirstOrActivateOther() {
 
 bool SingleInstance::AskRunningInstance() {
   QLocalSocket socket;
-  socket.connectToServer(serverName_);
+  socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   socket.write(kActivateRequest);
   socket.waitForBytesWritten(kConnectTimeoutMs);

@@ -1,7 +1,8 @@
 #pragma once
 // One running program per user and data folder. The first instance listens on a local socket
 // named from the application title, the user and the data folder; a later one connects, asks
-// the first to bring its main window to the front, and is told to end at once.
+// the first to bring its main window to the front, and is told to end at once. The socket and
+// its lock file live in $XDG_RUNTIME_DIR (the temporary folder when there is none).
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -19,7 +20,8 @@ class SingleInstance : public QObject {
 
   // The socket name for this user and data folder.
   static QString ServerNameFor(const QString& applicationTitle, const QString& dataFolder);
-  // The lock file the running instance holds for that socket name.
+  // The socket's path and the lock file the running instance holds, for that socket name.
+  static QString SocketPathFor(const QString& serverName);
   static QString LockPathFor(const QString& serverName);
 
   // True when this is the first instance (it now listens); false when another one answered
@@ -34,7 +36,7 @@ class SingleInstance : public QObject {
   bool AskRunningInstance();
   void AnswerNewConnection();
 
-  QString serverName_;
+  QString socketPath_;
   QLocalServer* server_ = nullptr;
   std::unique_ptr<QLockFile> lock_;
 };

@@ -37,7 +37,7 @@ QString OwnFolder(const char* name) {
 // True once something listens under that name.
 bool Listening(const QString& name) {
   QLocalSocket probe;
-  probe.connectToServer(name);
+  probe.connectToServer(SingleInstance::SocketPathFor(name));
   const bool up = probe.waitForConnected(200);
   probe.abort();
   return up;
@@ -78,7 +78,7 @@ class TestSingleInstance : public QObject {
     QString path;
     {
       QLocalServer probe;
-      QVERIFY(probe.listen(name));
+      QVERIFY(probe.listen(SingleInstance::SocketPathFor(name)));
       path = probe.fullServerName();
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -139,7 +139,39 @@ class TestSingleInstance : public QObject {
     }
     // A terminated program leaves its lock and socket behind, as a crashed one would.
     QFile::remove(SingleInstance::LockPathFor(name));
-    QLocalServer::removeServer(name);
+    QLocalServer::removeServer(SingleInstance::SocketPathFor(name));
+  }
+
+  // The socket and the lock go to the user's runtime folder, where no other user can reach
+  // them; the temporary folder serves when there is no usable one.
+  void socketAndLockLiveInTheRuntimeFolder_data() {
+    QTest::addColumn<QString>("runtime");  // "<own>": a fresh folder of this test
+    QTest::addColumn<bool>("used");
+    QTest::newRow("runtime folder") << QStringLiteral("<own>") << true;
+    QTest::newRow("unset") << QString() << false;
+    QTest::newRow("relative") << QStringLiteral("run/user") << false;
+    QTest::newRow("missing folder") << QStringLiteral("/nonexistent/kaldo-runtime") << false;
+    QTest::newRow("socket path too long") << QStringLiteral("<own>/") + QString(90, QLatin1Char('r')) << false;
+  }
+  void socketAndLockLiveInTheRuntimeFolder() {
+    QFETCH(QString, runtime);
+    QFETCH(bool, used);
+    QTemporaryDir own;
+    runtime.replace(QStringLiteral("<own>"), own.path());
+    if (runtime.startsWith(own.path())) QVERIFY(QDir().mkpath(runtime));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+    if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    const QString name = SingleInstance::ServerNameFor(kApplicationTitle, OwnFolder("runtime-test"));
+    const QString folder = used ? runtime : QDir::tempPath();
+    QCOMPARE(SingleInstance::SocketPathFor(name), folder + QLatin1Char('/') + name);
+    QCOMPARE(SingleInstance::LockPathFor(name), folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    SingleInstance first(name);
+    QVERIFY(first.BecomeFirstOrActivateOther());
+    QVERIFY(QFileInfo::exists(SingleInstance::SocketPathFor(name)));
+    QVERIFY(QFileInfo::exists(SingleInstance::LockPathFor(name)));
   }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -156,6 +158,51 @@ TEST(DataFolderRule, KaldoHomeWins) {
   EXPECT_FALSE(ProgramFolder().empty());
   EXPECT_EQ(DataFolder(), ProgramFolder());
   std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
+}
+
+// An installed program's folder is not writable for a user, and even for root, who can write
+// there, the user's files go to the configuration folder: nothing is left in /usr/bin.
+TEST(DataFolderRule, InstalledProgramKeepsItsFilesInTheConfigurationFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kaldo_data_rule_" + std::to_string(::getpid()));
+  fs::create_directories(root / "build");
+  fs::create_directories(root / "prefix" / "bin");
+  fs::create_directories(root / "prefix" / "share" / "kaldo" / "examples");
+  fs::create_directories(root / "home");
+  const std::string home = (root / "home").string();
+  const char* savedHome = std::getenv("HOME");
+  const std::string ownHome = savedHome != nullptr ? savedHome : "";
+  const struct {
+    const char* name;
+    const char* kaldoHome;      // nullptr: unset
+    const char* program;        // under root
+    const char* xdgConfigHome;  // nullptr: unset; "<abs>": root/xdg
+    std::string expected;       // under root
+  } cases[] = {
+      {"build folder", nullptr, "build", nullptr, "build"},
+      {"installed tree", nullptr, "prefix/bin", nullptr, "home/.config/kaldo"},
+      {"installed tree, XDG_CONFIG_HOME", nullptr, "prefix/bin", "<abs>", "xdg/kaldo"},
+      {"installed tree, relative XDG_CONFIG_HOME ignored", nullptr, "prefix/bin", "rel/conf", "home/.config/kaldo"},
+      {"unknown program folder", nullptr, "", nullptr, "home/.config/kaldo"},
+      {"KALDO_HOME wins over an installed tree", "chosen", "prefix/bin", nullptr, "chosen"},
+  };
+  for (const auto& c : cases) {
+    setenv("HOME", home.c_str(), 1);
+    if (c.kaldoHome != nullptr) setenv("KALDO_HOME", (root / c.kaldoHome).c_str(), 1);
+    else unsetenv("KALDO_HOME");
+    if (c.xdgConfigHome == nullptr) unsetenv("XDG_CONFIG_HOME");
+    else if (std::string(c.xdgConfigHome) == "<abs>") setenv("XDG_CONFIG_HOME", (root / "xdg").c_str(), 1);
+    else setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+    const std::string program = *c.program ? (root / c.program).string() : std::string();
+    EXPECT_EQ(DataFolderFor(program), (root / c.expected).string()) << c.name;
+    EXPECT_TRUE(fs::is_directory(root / c.expected)) << c.name;
+  }
+  EXPECT_TRUE(IsInstalledProgramFolder((root / "prefix" / "bin").string()));
+  EXPECT_FALSE(IsInstalledProgramFolder((root / "build").string()));
+  unsetenv("KALDO_HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", ownHome.c_str(), 1);
+  fs::remove_all(root);
 }
 
 }  // namespace
