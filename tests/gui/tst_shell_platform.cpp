@@ -2,6 +2,7 @@
 // maximised working area or script editor fills.
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +75,54 @@ class TestShellPlatform : public QObject {
     QCOMPARE(result.errors,
              QStringList{QStringLiteral("Failed to create key ") + dataHome.filePath(QStringLiteral("applications/kaldo.desktop"))});
     QVERIFY(QFile::exists(dataHome.filePath(QStringLiteral("mime/packages/kaldo.xml"))));  // the rest is done
+  }
+
+  // The per-user files are the installed ones, with the Exec line naming this program's path.
+  void userRegistrationWritesTheInstalledTexts() {
+    QFile entry(QStringLiteral(KALDO_TEST_DATA "/../../resources/desktop/kaldo.desktop"));
+    QFile mime(QStringLiteral(KALDO_TEST_DATA "/../../resources/desktop/kaldo.xml"));
+    QVERIFY(entry.open(QIODevice::ReadOnly) && mime.open(QIODevice::ReadOnly));
+    QByteArray installed = entry.readAll();
+    QVERIFY(installed.contains("\nExec=kaldo %f\n"));
+    QVERIFY(installed.contains("\nIcon=kaldo\n"));
+    installed.replace("\nExec=kaldo %f\n", "\nExec=\"/opt/k/kaldo\" %f\n");
+    QCOMPARE(DesktopEntryText(QStringLiteral("/opt/k/kaldo")), installed);
+    QCOMPARE(MimePackageText(), mime.readAll());
+  }
+
+  // Where the package installed its desktop entry, no second one is written for the user.
+  void installedEntryMakesTheUserRegistrationNeedless_data() {
+    QTest::addColumn<QStringList>("installedIn");  // of the folders a, b
+    QTest::addColumn<bool>("present");
+    QTest::newRow("nowhere") << QStringList{} << false;
+    QTest::newRow("first data folder") << QStringList{QStringLiteral("a")} << true;
+    QTest::newRow("second data folder") << QStringList{QStringLiteral("b")} << true;
+  }
+  void installedEntryMakesTheUserRegistrationNeedless() {
+    QFETCH(QStringList, installedIn);
+    QFETCH(bool, present);
+    QTemporaryDir root;
+    const QStringList folders{root.filePath(QStringLiteral("a")), root.filePath(QStringLiteral("b"))};
+    for (const QString& folder : installedIn) {
+      QVERIFY(QDir().mkpath(root.filePath(folder + QStringLiteral("/applications"))));
+      QFile file(root.filePath(folder + QStringLiteral("/applications/kaldo.desktop")));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Another program's entry does not count.
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("a/applications"))));
+    QFile other(root.filePath(QStringLiteral("a/applications/other.desktop")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QCOMPARE(InstalledRegistrationPresent(folders), present);
+  }
+
+  void systemDataFoldersFollowXdgDataDirsWithoutTheUsersOwn() {
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", saved); });
+    qputenv("XDG_DATA_DIRS", "/opt/x/share:/usr/share");
+    const QStringList folders = SystemDataFolders();
+    QVERIFY(folders.contains(QStringLiteral("/opt/x/share")));
+    QVERIFY(folders.contains(QStringLiteral("/usr/share")));
+    QVERIFY(!folders.contains(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
   }
 
   void registrationIsOffForTests() {
