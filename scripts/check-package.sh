@@ -37,15 +37,18 @@ if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then fail "lintian re
 work=$(mktemp -d)
 chmod 711 "$work"  # nobody reaches its home inside
 home=$work/home
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@"; }
 remove_package() {
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kaldo >/dev/null 2>&1 || true
+  # A time limit may have cut dpkg short (in a trigger, say); finish its work before removing.
+  dpkg --configure -a >/dev/null 2>&1 || true
+  apt_get purge kaldo >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap remove_package EXIT
 trap 'exit 143' TERM INT HUP  # so that the trap above runs when the time limit ends the step
 
 step "install with apt-get"
-(cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")")
+(cd "$(dirname "$deb")" && apt_get install "./$(basename "$deb")")
 dpkg-query -L kaldo | sort >"$work/files"
 
 # The programs run as nobody in an empty environment: a fresh home, a runtime folder of its own,
@@ -111,7 +114,7 @@ for page in kaldo kaldo-cli; do
 done
 
 step "remove the package"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kaldo >/dev/null
+apt_get purge kaldo >/dev/null
 if dpkg-query -W -f='${Status}' kaldo 2>/dev/null | grep -q "ok installed"; then fail "still installed"; fi
 left=""
 while read -r path; do
