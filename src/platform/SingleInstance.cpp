@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <unistd.h>
 
 namespace kaldo {
 
@@ -19,12 +20,12 @@ const QByteArray kActivateRequest = "activate\n";
 // A local socket's path must fit sockaddr_un's sun_path (108 bytes with its terminating zero).
 constexpr qsizetype kMaxSocketPathBytes = 107;
 
-// $XDG_RUNTIME_DIR when it names a folder of ours where the socket's path fits; otherwise the
-// temporary folder.
+// $XDG_RUNTIME_DIR when it names an absolute folder of this user's where the socket's path fits;
+// otherwise the temporary folder.
 QString RuntimeFolderFor(const QString& serverName) {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const QFileInfo folder(runtime);
-  if (!runtime.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.isWritable() &&
+  if (!runtime.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.ownerId() == ::getuid() &&
       QFile::encodeName(runtime + QLatin1Char('/') + serverName).size() <= kMaxSocketPathBytes)
     return runtime;
   return QDir::tempPath();

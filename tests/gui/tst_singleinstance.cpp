@@ -152,6 +152,7 @@ class TestSingleInstance : public QObject {
     QTest::newRow("relative") << QStringLiteral("run/user") << false;
     QTest::newRow("missing folder") << QStringLiteral("/nonexistent/kaldo-runtime") << false;
     QTest::newRow("socket path too long") << QStringLiteral("<own>/") + QString(90, QLatin1Char('r')) << false;
+    QTest::newRow("another user's folder") << QStringLiteral("<own>/nobody") << false;
   }
   void socketAndLockLiveInTheRuntimeFolder() {
     QFETCH(QString, runtime);
@@ -159,6 +160,9 @@ class TestSingleInstance : public QObject {
     QTemporaryDir own;
     runtime.replace(QStringLiteral("<own>"), own.path());
     if (runtime.startsWith(own.path())) QVERIFY(QDir().mkpath(runtime));
+    if (runtime.endsWith(QStringLiteral("/nobody")) &&
+        ::chown(QFile::encodeName(runtime).constData(), 65534, 65534) != 0)
+      QSKIP("only root can give a folder to another user");
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
     if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
