@@ -31,7 +31,6 @@ const QString kWarningTitle = QStringLiteral("Предупреждение");
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 300;
 constexpr int kStartRowHeight = 18;
-constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 
 QString ToQ(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
 std::string FromQ(const QString& text) {

@@ -155,7 +155,7 @@ void TOKBottomDlg::OKBtnClick() {
       Warn(FromAscii(kRunLengthErrorAtPosition) + QString::number(decision.errorPosition));
       break;
     case RunLengthVerdict::NoMarks:
-      Warn(FromAscii(kRunLengthNoMarks));
+      Warn(FromAscii(kNotAktualParametr));
       done(QDialog::Rejected);
       break;
     case RunLengthVerdict::NotPositive:

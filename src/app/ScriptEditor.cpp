@@ -18,6 +18,7 @@
 #include "app/RunForm.h"
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
+#include "model/InspectorRules.h"
 #include "model/TextEncoding.h"
 #include "platform/MaximisedBand.h"
 #include "script/ScriptEditorRules.h"
@@ -36,9 +37,6 @@ constexpr int kBuiltInFontSize = 8;
 constexpr int kRefreshDelayMs = 200;
 constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
 constexpr Colour kBuiltInFontColour = kSystemColourBase + 8;  // clWindowText
-// The event of the inspector's Events grid while an element is shown.
-constexpr std::string_view kEventName = "OnChange";
-constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 // Cyrillic capital Es lies on the key of the Latin C in the Russian layout.
 constexpr int kCyrillicEsKey = 0x0421;
 const QString kUnencodableText =
@@ -229,7 +227,7 @@ int TRedactor::SetHeaderLine(const std::string& word, const std::string& text, i
 
 void TRedactor::CreateEventProcedure(const std::string& header, TimageS& element) {
   UnitText lines = CurrentLines();
-  if (kaldo::CreateEventProcedure(lines, header, element.ProcNameOnChange, kEventName)) ReplaceLines(lines);
+  if (kaldo::CreateEventProcedure(lines, header, element.ProcNameOnChange, kEventOnChange)) ReplaceLines(lines);
 }
 
 void TRedactor::CreateProcedureAtCaret() {

@@ -13,8 +13,9 @@ namespace kaldo {
 
 // The working area's own name in the inspector (kind letter "r").
 inline constexpr std::string_view kWorkAreaName = "RabForm";
-// The element's one event.
+// The element's one event, and the parameter list every event procedure's header ends with.
 inline constexpr std::string_view kEventOnChange = "OnChange";
+inline constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 inline constexpr std::string_view kEventCreate = " Create";
 
 // Warnings of the apply rules.

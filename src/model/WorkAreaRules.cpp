@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "model/InspectorRules.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 
@@ -10,7 +11,6 @@ namespace kaldo {
 namespace {
 
 inline constexpr std::string_view kProcedureWord = "Procedure ";
-inline constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 
 // The NetList's visible arcs / elements, scanned from the end.
 template <typename T, typename Visit>

@@ -7,21 +7,12 @@ namespace kaldo {
 namespace {
 
 constexpr std::string_view kComment = "//";
-constexpr std::string_view kImplementationWord = "implementation";
-constexpr std::string_view kInterfaceWord = "interface";
 constexpr std::string_view kProcedureWord = "procedure";
 constexpr std::string_view kOpenBraceLine = "  {";
 constexpr std::string_view kCloseBraceLine = "  };";
 constexpr std::string_view kBodyEnd = "};";
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-std::string WithoutBlanks(std::string_view text) {
-  std::string result;
-  for (char c : text)
-    if (c != ' ') result += c;
-  return result;
-}
 
 // Every occurrence removed in one walk from the left; what the removal joins is not searched
 // again.
