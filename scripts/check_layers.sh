@@ -22,9 +22,9 @@ cd "$src"
 mapfile -t files < <(find . -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | LC_ALL=C sort)
 ((${#files[@]})) || { echo "check_layers.sh: no sources under $src" >&2; exit 2; }
 
-# One line per quoted include: file, line number, included path.
-grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" /dev/null |
-  sed -E 's/^([^:]+):([0-9]+):[^"]*"([^"]*)".*/\1 \2 \3/' |
+# One line per include: file, line number, q (quoted) or a (angle brackets), included path.
+grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/null |
+  sed -E -e 's/^([^:]+):([0-9]+):[^"<]*"([^"]*)".*/\1 \2 q \3/' -e 's/^([^:]+):([0-9]+):[^"<]*<([^>]*)>.*/\1 \2 a \3/' |
   LC_ALL=C awk -v graph="$graph" -v prefix="$src" '
     BEGIN {
       split("model script simulation platform editor app", order, " ")
@@ -34,14 +34,16 @@ grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${files[@]}" /dev/nu
     }
     function folder(path) { return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : "" }
     {
-      file = $1; line = $2; included = $3
+      file = $1; line = $2; quoted = $3 == "q"; included = $4
       from = folder(file); to = folder(included)
+      # <QWidget>, <sys/un.h>: headers from outside, unless the folder is one of ours.
+      if (!quoted && !(to in rank)) next
       where = prefix "/" file ":" line ": "
       if (!(from in rank)) {
         if (!(from in named)) print where from " is not a layer: give it its place in scripts/check_layers.sh"
         named[from] = 1; bad = 1; next
       }
-      if (to == "") next  # a header of the same folder named without it, or a system header in quotes
+      if (to == "") next  # a header named without its folder
       if (!(to in rank)) { print where from " includes " included ", which is in no layer"; bad = 1; next }
       ++arrows[from " -> " to]
       if (to == from) next

@@ -13,22 +13,16 @@
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
-#include "app/MainWindow.h"
-#include "app/RunForm.h"
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
-#include "model/InspectorRules.h"
+#include "model/ElementEvent.h"
 #include "model/TextEncoding.h"
-#include "platform/MaximisedBand.h"
 #include "script/ScriptEditorRules.h"
-#include "script/UnitLines.h"
 
 namespace kaldo {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Текстовый редактор");
 const QPoint kBuiltInPosition(165, 165);
 const QSize kBuiltInClientSize(770, 453);
 // Largest size the user can drag the window to; the constraint widens it to the screen width.
@@ -119,10 +113,10 @@ class UnitTextEdit : public QPlainTextEdit {
 
 }  // namespace
 
-TRedactor::TRedactor(QWidget* parent)
+TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
     : QWidget(parent), background_(kBuiltInBackground), fontColour_(kBuiltInFontColour) {
   setObjectName(QStringLiteral("Redactor"));
-  setWindowTitle(kCaption);
+  setWindowTitle(kScriptEditorCaption);
   RichEdit1 = new UnitTextEdit(this);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -156,7 +150,7 @@ TRedactor::TRedactor(QWidget* parent)
   move(kBuiltInPosition);
   resize(kBuiltInClientSize);
   setMaximumSize(kBuiltInMaximumSize);
-  minMax_ = new TMinMax(this);
+  minMax_ = new TMinMax(this, std::move(mainFrame));
 }
 
 TRedactor::~TRedactor() = default;
@@ -173,10 +167,15 @@ UnitText TRedactor::ReadLinesFromText() const {
 
 UnitText TRedactor::CurrentLines() const {
   // Only the GUI thread touches the text control. Other threads (a run) get the copy, which
-  // StartRun brings up to date; while a run lasts its view is modal and the text cannot change.
+  // LinesForRun brings up to date; while a run lasts its view is modal and the text cannot change.
   if (QThread::currentThread() == thread() && linesStale_) RefreshLines();
   std::lock_guard lock(linesMutex_);
   return lines_;
+}
+
+const UnitSource& TRedactor::LinesForRun() {
+  RefreshLines();
+  return *this;
 }
 
 void TRedactor::RefreshLines() const {
@@ -236,15 +235,7 @@ void TRedactor::CreateProcedureAtCaret() {
 }
 
 std::vector<std::string> TRedactor::DeclarationsFor(const std::string& text) const {
-  std::string event = text;
-  for (auto at = event.find(kEventParameters); at != std::string::npos; at = event.find(kEventParameters, at))
-    event.erase(at, kEventParameters.size());
-  return FindDeclarations(event, CurrentLines());
-}
-
-void TRedactor::StartRun() {
-  RefreshLines();
-  if (TRunForm* view = Windows().RunForm) view->StartRun(*this);
+  return kaldo::DeclarationsFor(text, CurrentLines());
 }
 
 // ---------------------------------------------------------------- look
@@ -277,10 +268,6 @@ void TRedactor::ApplyColours() {
 // ---------------------------------------------------------------- keys and closing
 
 bool TRedactor::HandleKey(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F9) {  // whatever modifiers are held
-    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
-    return true;
-  }
   const Qt::KeyboardModifiers held = event->modifiers();
   if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier) &&
       (event->key() == Qt::Key_C || event->key() == kCyrillicEsKey)) {
@@ -302,7 +289,7 @@ void TRedactor::keyPressEvent(QKeyEvent* event) {
 
 void TRedactor::closeEvent(QCloseEvent* event) {
   event->accept();  // the window is only hidden
-  if (TGlavNa1* main = Windows().GlavNa1) main->ScriptEditorClosed();
+  emit closed();
 }
 
 }  // namespace kaldo

@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/AppController.h"
 #include "app/AppInfo.h"
 #include "app/AppResources.h"
-#include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "model/DataFolder.h"
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   if (!instance.BecomeFirstOrActivateOther()) return 0;
 
   const QStringList arguments = QCoreApplication::arguments();
-  CreateProgramWindows(arguments.size() > 1 ? arguments.at(1) : QString());
-  TGlavNa1* main = Windows().GlavNa1;
+  AppController program(arguments.size() > 1 ? arguments.at(1) : QString());
+  TGlavNa1* main = program.MainWindow();
   QObject::connect(&instance, &SingleInstance::activationRequested, main, [main] {
     main->showNormal();
     main->raise();
@@ -36,7 +36,5 @@ int main(int argc, char** argv) {
   QObject::connect(main, &TGlavNa1::programEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
   main->show();
-  const int status = app.exec();
-  DestroyProgramWindows();
-  return status;
+  return app.exec();
 }
