@@ -18,6 +18,7 @@
 #include "model/ElementEvent.h"
 #include "model/TextEncoding.h"
 #include "script/ScriptEditorRules.h"
+#include "script/UnitLines.h"
 
 namespace kaldo {
 

@@ -8,6 +8,18 @@ std::string LowerLatin(std::string_view text) {
   return result;
 }
 
+std::string RemoveEvery(std::string_view text, std::string_view what) {
+  if (what.empty()) return std::string(text);
+  std::string result;
+  std::size_t from = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+    result.append(text.substr(from, at - from));
+    from = at + what.size();
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
 std::string WithoutBlanks(std::string_view text) {
   std::string result;
   result.reserve(text.size());

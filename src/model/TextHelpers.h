@@ -32,6 +32,10 @@ inline int HexDigitValue(char c) {
   return -1;
 }
 
+// Every occurrence of `what` removed in one walk from the left (exact bytes); what a removal
+// joins together is not searched again. An empty `what` removes nothing.
+std::string RemoveEvery(std::string_view text, std::string_view what);
+
 // The text with every blank removed.
 std::string WithoutBlanks(std::string_view text);
 

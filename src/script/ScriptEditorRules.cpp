@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "model/ElementEvent.h"
 #include "model/TextEncoding.h"
-#include "script/UnitLines.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
@@ -124,14 +122,6 @@ bool CreateProcedureAtCaret(UnitLineList& lines, int caretLine) {
   }
   lines = std::move(rebuilt);
   return true;
-}
-
-std::vector<std::string> DeclarationsFor(std::string_view eventText, const UnitLineList& lines) {
-  std::string event(eventText);
-  // Removed again where a removal joins the text around it into another occurrence.
-  for (auto at = event.find(kEventParameters); at != std::string::npos; at = event.find(kEventParameters, at))
-    event.erase(at, kEventParameters.size());
-  return FindDeclarations(event, lines);
 }
 
 }  // namespace kaldo

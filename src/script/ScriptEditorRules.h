@@ -40,8 +40,4 @@ bool CreateEventProcedure(UnitLineList& lines, const std::string& header, std::s
 // (the implementation line is rewritten even when no skeleton follows).
 bool CreateProcedureAtCaret(UnitLineList& lines, int caretLine);
 
-// The procedures offered for an event: the interface declarations that mention `eventText` with
-// every "(NameComponent:TComponent);" taken out of it, each without its final ";".
-std::vector<std::string> DeclarationsFor(std::string_view eventText, const UnitLineList& lines);
-
 }  // namespace kaldo

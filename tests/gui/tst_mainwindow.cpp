@@ -302,6 +302,35 @@ class TestMainWindow : public QObject {
     QVERIFY(Main()->RunEnabled());
   }
 
+  // The working area and the script editor New makes are wired as the first ones: the palette,
+  // the inspector, the procedure of a double click, F9, and closing the editor.
+  void newModelWindowsAreWiredLikeTheFirst() {
+    Main()->show();
+    Main()->NewModel();
+    TRabForm* area = App().WorkArea();
+    TRedactor* editor = App().Editor();
+    QVERIFY(QTest::qWaitForWindowExposed(area));
+    Main()->SetCurrentTool(QStringLiteral("CIRCLE"));
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(60, 50));
+    QCOMPARE(area->Model().NetList().size(), std::size_t{1});
+    QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));  // the tool was used
+    const QPoint centre(60 + 14, 50 + 14);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, centre);
+    QCOMPARE(QString::fromStdString(App().Inspector()->NameCell()), QStringLiteral("CIRCLE1"));
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, {}, centre);
+    const UnitText lines = editor->CurrentLines();
+    QVERIFY(std::find(lines.begin(), lines.end(), "Procedure CIRCLE1OnChange(NameComponent:TComponent);") != lines.end());
+    for (QWidget* window : std::initializer_list<QWidget*>{area, editor->RichEdit1}) {
+      ModalCatcher catcher;
+      QTest::keyClick(window, Qt::Key_F9);
+      QTRY_COMPARE(catcher.dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
+    }
+    editor->close();
+    QVERIFY(!Main()->RunEnabled());
+    QVERIFY(App().WorkArea() == nullptr);
+  }
+
   void saveAsWritesBothFilesAndNamesTheUnit() {
     QTemporaryDir dir;
     const QString startDir = Main()->ModelDir();

@@ -47,6 +47,19 @@ TEST(TextHelpers, DigitsAndHexadecimalDigits) {
   }
 }
 
+TEST(TextHelpers, RemoveEveryWalksOnceFromTheLeft) {
+  struct Case { const char* text; const char* what; const char* result; };
+  const Case cases[] = {
+      {"procedure p;procedure q;", "procedure", " p; q;"},
+      {"aXYXYb", "XY", "ab"},
+      {"XXYY", "XY", "XY"},  // what the removal joins is not searched again
+      {"xy", "XY", "xy"},    // exact bytes
+      {"abc", "", "abc"},
+      {"", "a", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemoveEvery(c.text, c.what), c.result) << c.text << " - " << c.what;
+}
+
 TEST(TextHelpers, BlanksAreCode32Only) {
   struct Case { const char* text; const char* without; const char* trimmed; };
   const Case cases[] = {
