@@ -38,14 +38,19 @@ AppController::AppController(const QString& commandLineModel) {
 }
 
 AppController::~AppController() {
-  delete setupDialog_;
-  delete runLengthDialog_;
-  delete runView_;
-  delete inspector_;
-  delete aboutBox_;
+  // In the reverse order of creation; a window going away may still tell the others something.
+  auto release = [](auto*& window) {
+    delete window;
+    window = nullptr;
+  };
+  release(setupDialog_);
+  release(runLengthDialog_);
+  release(runView_);
+  release(inspector_);
+  release(aboutBox_);
   delete editor_;
   delete workArea_;
-  delete main_;
+  release(main_);
 }
 
 void AppController::WireMainWindow() {
