@@ -1,19 +1,19 @@
 // The main window's file commands: New, Open (and opening a model named on the command line) and
-// Save As.
+// Save As, on the open model's working area and script editor.
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <filesystem>
 
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
 #include "app/MainWindow.h"
+#include "app/OpenModel.h"
 #include "app/ScriptEditor.h"
 #include "editor/WorkArea.h"
 #include "model/FileNames.h"
 #include "model/TextEncoding.h"
+#include "script/ModelOpening.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
@@ -22,11 +22,11 @@ namespace {
 
 std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromFileSystem(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString UnitTextCaption(const QString& name) {
+  return name + QString::fromLatin1(kUnitTextExtension.data(), qsizetype(kUnitTextExtension.size()));
+}
 
 const QString kNewWorkAreaCaption = QStringLiteral("Графический редактор");
-const QString kEditorCaption = QStringLiteral("Текстовый редактор");
-const QString kMissingUnitText = QStringLiteral("Не найден файл: %1\n\rзаменяется стандартным решением");
-const QString kFileUnreadable = QStringLiteral("Не удалось прочитать файл: %1");
 
 void ShowError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
@@ -41,42 +41,14 @@ QString WriteUnitTextReporting(const std::string& path, const UnitText& lines) {
   return QString::fromStdString(Cp1251ToUtf8(error));
 }
 
-// The readers report failures as results; a failure they raise instead (a folder where a file
-// should be, an input error) becomes an empty result, so that a bad file never ends the program.
-std::optional<LoadResult> LoadModelGuarded(const std::string& path, Net& net, Progress& progress) {
-  try {
-    return LoadModelFile(path, net, progress);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<UnitText> ReadUnitTextGuarded(const std::string& path, std::string& error) {
-  try {
-    return ReadUnitText(path, &error);
-  } catch (const std::exception&) {
-    error.clear();
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 void TGlavNa1::NewModel() {
   // Closing the editor disables Run and discards the working area; then the editor goes too.
-  if (TRedactor* editor = Windows().Redactor) {
-    editor->hide();
-    Windows().Redactor = nullptr;
-    editor->deleteLater();
-  }
-  ScriptEditorClosed();
-
-  auto* area = new TRabForm();
-  Windows().RabForm = area;
-  auto* editor = new TRedactor();
-  Windows().Redactor = editor;
-
-  editor->setWindowTitle(kEditorCaption);
+  model_.Renew();
+  TRedactor* editor = model_.Editor();
+  TRabForm* area = model_.WorkArea();
+  editor->setWindowTitle(kScriptEditorCaption);
   editor->show();
   area->setWindowTitle(kNewWorkAreaCaption);
   area->show();
@@ -102,36 +74,28 @@ void TGlavNa1::OpenCommand() {
 }
 
 bool TGlavNa1::OpenFileName(const QString& givenPath, bool withNew) {
-  if (withNew || !Windows().RabForm || !Windows().Redactor) NewModel();
-  const QString path = QFileInfo(givenPath).absoluteFilePath();
-  const std::string fsPath = ToFileSystem(path);
+  if (withNew || !model_.WorkArea() || !model_.Editor()) NewModel();
+  const std::string fsPath = ToFileSystem(QFileInfo(givenPath).absoluteFilePath());
 
   auto net = std::make_unique<Net>();
-  const std::optional<LoadResult> loaded = LoadModelGuarded(fsPath, *net, *progress_);
-  if (!loaded || !loaded->Ok()) {
+  OpenedModel opened = OpenModelFiles(fsPath, *net, *progress_);
+  if (!opened.modelRead) {
     progress_->SetPosition(0);
-    ShowError(this, loaded ? QString::fromStdString(Cp1251ToUtf8(loaded->error)) : kFileUnreadable.arg(path));
+    ShowError(this, QString::fromStdString(opened.modelError));
     return false;
   }
-  Windows().RabForm->AdoptModel(std::move(net), loaded->scroll);
-
+  TRabForm* area = model_.WorkArea();
+  area->AdoptModel(std::move(net), opened.scroll);
   const QString baseName = FromFileSystem(BaseName(fsPath));
-  Windows().RabForm->setWindowTitle(baseName);
+  area->setWindowTitle(baseName);
   modelDir_ = FromFileSystem(FolderPart(fsPath));
 
-  const std::string unitPath = UnitTextPathForOpen(fsPath);
-  std::error_code ignored;
-  if (std::filesystem::exists(unitPath, ignored)) {
-    std::string error;
-    if (std::optional<UnitText> lines = ReadUnitTextGuarded(unitPath, error)) {
-      Windows().Redactor->SetLines(*lines);
-      Windows().Redactor->setWindowTitle(baseName + QStringLiteral(".ald"));
-    } else {
-      ShowError(this, error.empty() ? kFileUnreadable.arg(FromFileSystem(unitPath))
-                                    : QString::fromStdString(Cp1251ToUtf8(error)));
-    }
+  // Without its unit text the model keeps the text the editor has (after New, the template).
+  if (opened.unitTextFound == UnitTextFound::Read) {
+    model_.Editor()->SetLines(opened.unit);
+    model_.Editor()->setWindowTitle(UnitTextCaption(baseName));
   } else {
-    ShowError(this, kMissingUnitText.arg(FromFileSystem(unitPath)));
+    ShowError(this, QString::fromStdString(opened.unitTextMessage));
   }
   progress_->SetPosition(0);
   return true;
@@ -144,8 +108,8 @@ void TGlavNa1::SaveAsCommand() {
 }
 
 bool TGlavNa1::SaveAs(const QString& chosen) {
-  TRabForm* area = Windows().RabForm;
-  TRedactor* editor = Windows().Redactor;
+  TRabForm* area = model_.WorkArea();
+  TRedactor* editor = model_.Editor();
   if (!area || !editor) return false;  // no model open: nothing to save
   const SaveAsNames names = NamesForSaveAs(ToFileSystem(chosen));
   ShowBusy();
@@ -162,7 +126,7 @@ bool TGlavNa1::SaveAs(const QString& chosen) {
   // The unit line holds Windows-1251 text; a name it cannot hold leaves the line as it is.
   if (std::optional<std::string> cp1251Name = TryUtf8ToCp1251(unitName.toStdString()))
     editor->SetHeaderLine("Unit", *cp1251Name, 0);
-  editor->setWindowTitle(unitName + QStringLiteral(".ald"));
+  editor->setWindowTitle(UnitTextCaption(unitName));
   area->setWindowTitle(unitName);
 
   const QString unitError = WriteUnitTextReporting(names.unitTextPath, editor->CurrentLines());

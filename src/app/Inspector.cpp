@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -13,13 +12,12 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "app/AppWindows.h"
-#include "app/MainWindow.h"
+#include "app/OpenModel.h"
 #include "app/ScriptEditor.h"
 #include "editor/WorkArea.h"
 #include "model/ColourTable.h"
-#include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
+#include "platform/MessageTitles.h"
 
 namespace kaldo {
 namespace {
@@ -27,19 +25,13 @@ namespace {
 const QString kCaption = QStringLiteral("Инспектор объектов");
 const QString kPropertiesCaption = QStringLiteral("Свойства");
 const QString kEventsCaption = QStringLiteral("События");
-const QString kWarningTitle = QStringLiteral("Предупреждение");
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 300;
 constexpr int kStartRowHeight = 18;
-constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 
 QString ToQ(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
 std::string FromQ(const QString& text) {
   return TryUtf8ToCp1251(text.toStdString()).value_or(std::string());
-}
-
-bool IsColourRow(const QString& label) {
-  return label == QLatin1String(" Color") || label == QLatin1String(" SellectColor");
 }
 
 // In-place editor of the two colour rows: a list of the colour identifiers that may also be
@@ -51,7 +43,7 @@ class ColourCellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     const QString label = index.sibling(index.row(), 0).data().toString();
-    if (!IsColourRow(label)) return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!IsColourRow(FromQ(label))) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* chooser = new QComboBox(parent);
     chooser->setEditable(true);
     chooser->setInsertPolicy(QComboBox::NoInsert);
@@ -149,7 +141,7 @@ QTableWidget* NewGrid(QWidget* parent) {
 
 }  // namespace
 
-TInspector::TInspector(QWidget* parent, const QString& commandLineModel) : QWidget(parent, Qt::Tool) {
+TInspector::TInspector(const OpenModel& model, QWidget* parent) : QWidget(parent, Qt::Tool), model_(model) {
   setWindowTitle(kCaption);
   setMinimumSize(kMinWidth, kMinHeight);
   resize(228, 518);
@@ -205,10 +197,7 @@ TInspector::TInspector(QWidget* parent, const QString& commandLineModel) : QWidg
           [this](int row, int column, int, int) { EventsCellSelected(row, column); });
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TInspector::ProcedureChosen);
 
-  // Creation.
-  if (!commandLineModel.isEmpty()) {
-    if (TGlavNa1* main = Windows().GlavNa1) main->OpenFileName(commandLineModel, false);
-  }
+  // Creation (the model named on the command line is opened right after it, at start-up).
   Events1->verticalHeader()->setDefaultSectionSize(ComboBox1->sizeHint().height());
   ComboBox1->hide();
   ShowWorkArea();
@@ -262,7 +251,7 @@ void TInspector::ShowArc(TLinia* arc) {
 
 void TInspector::ShowWorkArea() {
   WorkAreaBounds bounds;
-  if (TRabForm* area = Windows().RabForm) bounds = {area->width(), area->height(), area->x(), area->y()};
+  if (TRabForm* area = model_.WorkArea()) bounds = {area->width(), area->height(), area->x(), area->y()};
   Fill(ObjInspec, WorkAreaRows(bounds));
   Fill(Events1, WorkAreaEventRows());
   ShowEventsGrid(false);
@@ -315,22 +304,27 @@ void TInspector::CellChanged() {
 }
 
 void TInspector::ApplyEdits() {
-  TRabForm* area = Windows().RabForm;
+  TRabForm* area = model_.WorkArea();
   if (area == nullptr) return;
   const std::vector<std::string> values = PropertyValues();
   const std::string name = NameCell();
-  const std::string kind = KindOf(name);
-  if (kind == "c" || kind == "k" || kind == "m" || kind == "o" || kind == "p") {
-    Carry(ApplyElement(area->Model(), name, values, EventValue()));
-  } else if (kind == "a") {
-    Carry(ApplyArc(area->Model(), name, values));
-    area->viewport()->update();  // the arc shows a new size or colour at once
-  } else if (kind == "r") {
-    const ApplyOutcome outcome =
-        ApplyWorkArea(name, values, {area->width(), area->height(), area->x(), area->y()});
-    if (outcome.width || outcome.height)
-      area->resize(outcome.width.value_or(area->width()), outcome.height.value_or(area->height()));
-    Carry(outcome);
+  switch (ApplyTargetOf(name)) {
+    case ApplyTarget::Element:
+      Carry(ApplyElement(area->Model(), name, values, EventValue()));
+      break;
+    case ApplyTarget::Arc:
+      Carry(ApplyArc(area->Model(), name, values));
+      area->viewport()->update();  // the arc shows a new size or colour at once
+      break;
+    case ApplyTarget::WorkArea: {
+      const ApplyOutcome outcome =
+          ApplyWorkArea(name, values, {area->width(), area->height(), area->x(), area->y()});
+      if (outcome.width || outcome.height)
+        area->resize(outcome.width.value_or(area->width()), outcome.height.value_or(area->height()));
+      Carry(outcome);
+      break;
+    }
+    case ApplyTarget::None: break;
   }
 }
 
@@ -357,10 +351,10 @@ void TInspector::EventsCellSelected(int row, int column) {
   ComboBox1->setFocus();
 
   const QTableWidgetItem* label = Events1->item(row, 0);
-  const std::string text = (label != nullptr ? FromQ(label->text()) : std::string()) + std::string(kEventParameters);
+  const std::string text = ProcedureListingText(label != nullptr ? FromQ(label->text()) : std::string());
   const QString current = ComboBox1->currentText();
   ComboBox1->clear();
-  if (TRedactor* editor = Windows().Redactor) {
+  if (TRedactor* editor = model_.Editor()) {
     for (const std::string& declaration : editor->DeclarationsFor(text)) ComboBox1->addItem(ToQ(declaration));
   }
   ComboBox1->setCurrentIndex(-1);
@@ -397,14 +391,6 @@ bool TInspector::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Events1->viewport()) FitColumns(Events1);
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TInspector::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F9) {
-    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kaldo

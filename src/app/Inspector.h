@@ -1,7 +1,8 @@
 #pragma once
 // The object inspector: shows the object last selected in the working area (an element, an arc
-// or the working area itself) in a two-column grid, writes edited values back, and binds an
-// element's "OnChange" event to a procedure of the unit text.
+// or the working area itself) in a two-column grid, writes edited values back to the open
+// model's working area, and binds an element's "OnChange" event to a procedure of its script
+// editor's unit text.
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -17,12 +18,12 @@ class QTableWidget;
 
 namespace kaldo {
 
+class OpenModel;
+
 class TInspector : public QWidget {
   Q_OBJECT
  public:
-  // A model path given on the command line is opened into the working area and script editor
-  // that already exist (without New) when the inspector is created.
-  explicit TInspector(QWidget* parent = nullptr, const QString& commandLineModel = QString());
+  explicit TInspector(const OpenModel& model, QWidget* parent = nullptr);
 
   void ShowElement(TimageS* element);
   void ShowArc(TLinia* arc);
@@ -48,7 +49,6 @@ class TInspector : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -62,6 +62,7 @@ class TInspector : public QWidget {
   std::optional<std::string> EventValue() const;
   void Carry(const ApplyOutcome& outcome);
 
+  const OpenModel& model_;
   bool filling_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -13,37 +12,34 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/AboutBox.h"
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
-#include "app/Inspector.h"
-#include "app/RunLengthDialog.h"
-#include "app/ScriptEditor.h"
-#include "app/SettingsFile.h"
-#include "app/SetupForm.h"
+#include "app/OpenModel.h"
 #include "editor/Pointers.h"
 #include "editor/WorkArea.h"
 #include "model/DataFolder.h"
+#include "model/Net.h"
+#include "model/WorkAreaRules.h"
 
 namespace kaldo {
 
 namespace {
 
-// Palette buttons in their order on the bar, with their hints ("" = no hint shown).
+// Palette buttons in their order on the bar, with their hints.
 struct PaletteButton {
-  const char* word;
+  std::string_view word;
   const char* hint;
 };
 const PaletteButton kPaletteButtons[] = {
-    {"ARROWSTOP", "Управление"},  // not shown, see HintNotShown
-    {"CIRCLE", "Простая позиция"},
-    {"KVAD", "Разрешающая позиция"},
-    {"MARK", "Маркировка"},
-    {"OVAL", "Позиция очереди"},
-    {"PEREXOD", "Переход"},
-    {"ARROW", "Стрелка, дуга"},
+    {kToolSelect, "Управление"},  // not shown, see HintNotShown
+    {kCircle, "Простая позиция"},
+    {kKvad, "Разрешающая позиция"},
+    {kMark, "Маркировка"},
+    {kOval, "Позиция очереди"},
+    {kPerexod, "Переход"},
+    {kToolArc, "Стрелка, дуга"},
 };
-const QString kSelectionTool = QStringLiteral("ARROWSTOP");
+QString Word(std::string_view word) { return QString::fromLatin1(word.data(), qsizetype(word.size())); }
+const QString kSelectionTool = Word(kToolSelect);
 
 const QString kFileFilter = QStringLiteral("*.ALF (*.alf *.ALF)");
 const QSize kMenuButtonSize(50, 21);
@@ -64,7 +60,7 @@ void ProgressIndicator::SetMaximum(int maximum) { bar_->setMaximum(std::max(maxi
 void ProgressIndicator::SetPosition(int position) { bar_->setValue(position); }
 void ProgressIndicator::Step() { bar_->setValue(std::min(bar_->value() + 1, bar_->maximum())); }
 
-TGlavNa1::TGlavNa1(QWidget* parent) : QMainWindow(parent) {
+TGlavNa1::TGlavNa1(OpenModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
   setObjectName(QStringLiteral("GlavNa1"));
   setWindowTitle(kMainWindowCaption);
   modelDir_ = FromFileSystem(FirstModelFolder()) + QLatin1Char('/');
@@ -106,7 +102,7 @@ void TGlavNa1::CreateMenus() {
 
   EditMenu = new QMenu(QStringLiteral("Правка"), this);
   EditMenu->addSeparator();
-  EditMenu->addAction(QStringLiteral("Настройка"), this, &TGlavNa1::ShowSetupForm);
+  EditMenu->addAction(QStringLiteral("Настройка"), this, &TGlavNa1::settingsDialogRequested);
 
   StartMenu = new QMenu(QStringLiteral("Старт"), this);
   StartItem = StartMenu->addAction(QStringLiteral("Запуск F9"), this, &TGlavNa1::RunCommand);
@@ -115,7 +111,7 @@ void TGlavNa1::CreateMenus() {
   HelpMenu = new QMenu(QStringLiteral("Помощь"), this);
   HelpMenu->addAction(QStringLiteral("Помощь"));  // what it should offer is not settled
   HelpMenu->addSeparator();
-  HelpMenu->addAction(QStringLiteral("О программе"), this, &TGlavNa1::ShowAboutBox);
+  HelpMenu->addAction(QStringLiteral("О программе"), this, &TGlavNa1::aboutBoxRequested);
 }
 
 QToolBar* TGlavNa1::AddBar(const QString& name, const QString& caption) {
@@ -191,14 +187,14 @@ void TGlavNa1::CreatePalette(QToolBar* bar) {
   Palette = new QActionGroup(this);
   Palette->setExclusive(true);
   for (const PaletteButton& b : kPaletteButtons) {
-    const QString word = QString::fromLatin1(b.word);
+    const QString word = Word(b.word);
     QAction* button = bar->addAction(word);
     button->setObjectName(word);
     button->setCheckable(true);
     button->setToolTip(QString::fromUtf8(b.hint));
     // The element's own picture; the arc tool shows its pointer shape.
     for (const QString& picture : {QStringLiteral(":/elements/%1.xpm").arg(word), QStringLiteral(":/cursors/ARC.xpm")}) {
-      if (word != QStringLiteral("ARROW") && picture.startsWith(QStringLiteral(":/cursors"))) continue;
+      if (word != Word(kToolArc) && picture.startsWith(QStringLiteral(":/cursors"))) continue;
       if (QFile::exists(picture)) {
         button->setIcon(QIcon(picture));
         break;
@@ -323,7 +319,7 @@ void TGlavNa1::PaletteClick(QAction* button) {
   const QString tool = button->text();
   if (tool == kSelectionTool) {
     SetNormalPointer();
-    if (Windows().RabForm) Windows().RabForm->Model().PendingArc = {};
+    if (TRabForm* area = model_.WorkArea()) area->Model().PendingArc = {};
     return;
   }
   SetProgramPointer(ToolPointer(tool.toStdString()));
@@ -337,7 +333,7 @@ void TGlavNa1::SetViewFormEnabled(bool enabled) {
 }
 
 void TGlavNa1::ViewFormClick() {
-  if (TRabForm* area = Windows().RabForm) {
+  if (TRabForm* area = model_.WorkArea()) {
     area->showNormal();
     area->raise();
     area->activateWindow();
@@ -349,36 +345,10 @@ bool TGlavNa1::RunEnabled() const { return StartTB->isEnabled(); }
 void TGlavNa1::SetRunEnabled(bool enabled) { StartTB->setEnabled(enabled); }
 
 void TGlavNa1::RunCommand() {
-  if (!RunEnabled()) return;
-  if (TOKBottomDlg* dialog = Windows().OKBottomDlg) dialog->ShowModal();
+  if (RunEnabled()) emit runRequested();
 }
 
-void TGlavNa1::ScriptEditorClosed() {
-  SetRunEnabled(false);
-  if (TRabForm* area = Windows().RabForm) {
-    Windows().RabForm = nullptr;
-    area->hide();
-    area->deleteLater();
-  }
-}
-
-void TGlavNa1::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F9) {  // whatever modifiers are held
-    RunCommand();
-    return;
-  }
-  QMainWindow::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------- other windows
-
-void TGlavNa1::ShowAboutBox() {
-  if (TAboutBox* box = Windows().AboutBox) box->exec();
-}
-
-void TGlavNa1::ShowSetupForm() {
-  if (TSetupForm* form = Windows().SetupForm) form->ShowModal();
-}
+// ---------------------------------------------------------------- the settings file
 
 QString TGlavNa1::SettingsPath() const { return FromFileSystem(DataFilePath(kSettingsFileName)); }
 
@@ -386,18 +356,11 @@ void TGlavNa1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  FormShow();
-}
-
-void TGlavNa1::FormShow() {
-  LoadSettings(SettingsPath());
-  if (QWidget* editor = Windows().Redactor) editor->show();
-  if (QWidget* area = Windows().RabForm) area->show();
-  if (QWidget* inspector = Windows().Inspector) inspector->show();
+  emit firstShown();  // FormShow
 }
 
 void TGlavNa1::closeEvent(QCloseEvent* event) {
-  SaveSettings(SettingsPath());  // reports its own failure; the program ends all the same
+  emit closing();  // the settings file reports its own failure; the program ends all the same
   event->accept();
   emit programEnds();
 }

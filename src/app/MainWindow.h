@@ -1,7 +1,9 @@
 #pragma once
 // The main window: a strip along the top of the screen holding the five tool bars (menu
 // buttons, file buttons, view buttons, the palette of drawing tools, the progress indicator).
-// It owns the file commands, the palette, the Run command and the settings file.
+// It owns the file commands (on the open model it is given), the palette and the Run button and
+// menu item. What its menus and buttons ask of the other windows goes out as signals: the run
+// length dialog, the about box, the settings dialog, reading and writing the settings file.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -16,6 +18,8 @@ class QToolBar;
 class QToolButton;
 
 namespace kaldo {
+
+class OpenModel;
 
 // The progress indicator as the model file reader and writer see it.
 class ProgressIndicator : public Progress {
@@ -32,7 +36,7 @@ class ProgressIndicator : public Progress {
 class TGlavNa1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TGlavNa1(QWidget* parent = nullptr);
+  explicit TGlavNa1(OpenModel& model, QWidget* parent = nullptr);
   ~TGlavNa1() override;
 
   // ---- palette (the working area asks on every click) ----
@@ -53,10 +57,8 @@ class TGlavNa1 : public QMainWindow {
   // ---- Run ----
   bool RunEnabled() const;
   void SetRunEnabled(bool enabled);
-  // Shows the run length dialog while a model is open; nothing otherwise.
+  // Asks for the run length dialog while a model is open (runRequested); nothing otherwise.
   void RunCommand();
-  // The script editor was closed: no model until New or Open.
-  void ScriptEditorClosed();
 
   // ---- file commands ----
   void NewModel();
@@ -103,13 +105,20 @@ class TGlavNa1 : public QMainWindow {
   QString SettingsPath() const;
 
  signals:
+  // The Run command while Run is enabled: the run length dialog is to be shown.
+  void runRequested();
+  void aboutBoxRequested();
+  void settingsDialogRequested();
+  // Shown for the first time: the settings file is to be read and the other windows shown.
+  void firstShown();
+  // Closing: the settings file is to be written; programEnds follows.
+  void closing();
   // The main window has closed and written its settings: the program ends.
   void programEnds();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateMenus();
@@ -120,13 +129,11 @@ class TGlavNa1 : public QMainWindow {
   void PaletteClick(QAction* button);
   void UpdateViewMenu();
   void ShowBarNamedBy(const QString& itemName, QChar removed);
-  void ShowAboutBox();
-  void ShowSetupForm();
-  void FormShow();
   void ShowBusy();
   void ShowNormalPointer();
   QString ChooseFile(QFileDialog* dialog);
 
+  OpenModel& model_;
   QString modelDir_;
   bool shownOnce_ = false;
   std::unique_ptr<ProgressIndicator> progress_;

@@ -11,21 +11,17 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
-#include "app/AppWindows.h"
-#include "app/RunLengthDialog.h"
+#include "app/NetPicture.h"
+#include "app/RunStart.h"
 #include "editor/QtSurface.h"
-#include "editor/WorkArea.h"
 #include "model/FileErrors.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
-#include "platform/ThreadWaker.h"
+#include "platform/MessageTitles.h"
 
 namespace kaldo {
 namespace {
@@ -34,23 +30,12 @@ const QString kCaption = QStringLiteral("RunForm");
 // The banner's width is measured on the misspelt line; the correct one is what it shows.
 const QString kAdvertisingWidthText = QStringLiteral("Сдесь может быть ваша реклама");
 const QString kAdvertisingLine = QStringLiteral("Здесь может быть ваша реклама");
-const QString kWarningTitle = QStringLiteral("Предупреждение");
-const QString kErrorTitle = QStringLiteral("Ошибка");
-const QString kRunErrorPrefix = QStringLiteral("Моделирование остановлено: ");
 
 constexpr QPoint kBannerPlace{16, 16};
-constexpr int kCounterSide = 15;         // the counter picture stays 15 x 15 whatever the font
 constexpr QPoint kCounterTextPlace{1, 1};
 constexpr int kDefaultAnimeFontSize = 8;
 constexpr int kLargestAnimeFontSize = 200;   // a damaged settings value must not make a huge banner
 constexpr int kLargestCachedTokenSide = 256;  // larger tokens are drawn without a cached picture
-constexpr int kSyncIntervalMs = 16;            // one reading of the token layer per frame
-constexpr int kMovesForFullRepaint = 256;      // beyond this, one repaint of the view is cheaper
-// How long the GUI thread keeps serving the run's calls before it goes back to its events (keys
-// and painting wait at most this long), and how long it waits for the next call meanwhile.
-constexpr auto kServeBudget = std::chrono::milliseconds(3);
-constexpr auto kNextCallWait = std::chrono::microseconds(200);
-constexpr auto kCallerSpin = std::chrono::microseconds(100);
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -70,7 +55,7 @@ RunViewKey ViewKeyOf(int qtKey) {
 
 }  // namespace
 
-TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
+TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent), bridge_(std::make_unique<RunBridge>()) {
   setWindowTitle(kCaption);
   setObjectName(QStringLiteral("RunForm"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -81,48 +66,41 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
-  syncTimer_.setSingleShot(true);
-  syncTimer_.setInterval(kSyncIntervalMs);
-  connect(&syncTimer_, &QTimer::timeout, this, &TRunForm::SyncTokens);
-  waker_ = new ThreadWaker([this] { OnWake(); }, this);
+  connect(bridge_.get(), &RunBridge::contentChanged, this, &TRunForm::UpdateContent);
+  connect(bridge_.get(), &RunBridge::everythingChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(bridge_.get(), &RunBridge::progressChanged, this, [this] {
+    const QRect old = BannerRect();
+    bannerLines_ = bridge_->ProgressLines();
+    bannerLines_ << kAdvertisingLine;
+    DrawBanner();
+    UpdateContent(old.united(BannerRect()));
+  });
+  connect(bridge_.get(), &RunBridge::boxWanted, this, &TRunForm::ShowBox);
+  connect(bridge_.get(), &RunBridge::runEnded, this, &TRunForm::RunHasEnded);
   SetBackgroundColour(Settings.ColorRunForm_Default);
   resizeEvent(nullptr);
 }
 
 TRunForm::~TRunForm() {
-  if (!run_) return;
-  // The view goes away under a running model: the run must not outlive it. It may be waiting
-  // inside a call into this thread, so serve its calls (doing nothing) until it has finished.
-  detached_ = true;
-  run_->Stop();
-  while (!finished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  run_->Join();
+  // A run still going ends while this window is whole; the bridge waits for it.
+  bridge_.reset();
 }
 
 // ---- the run ----
 
-void TRunForm::StartRun(const UnitSource& unit) {
-  TRabForm* workArea = Windows().RabForm;
-  if (workArea == nullptr) return;
-  RunRequest request;
-  request.RunLength = Windows().OKBottomDlg != nullptr ? Windows().OKBottomDlg->RunLength() : 1;
-  request.modelName = Utf8ToCp1251(workArea->windowTitle().toStdString());
-  request.continuousAtStart = false;
-  StartRun(workArea->Model(), unit, std::move(request));
+QString TRunForm::ShowRun(const RunStart& start) {
+  QString error;
+  if (!RenderNetPicture(start.net, *this, &error)) return error;
+  StartRun(start.net, start.unit, start.request);  // reaches the view through blocking calls
+  ShowModal();  // returns when the run is over and the view has closed
+  return {};
 }
 
 void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
-  if (run_) return;  // one run at a time
-  finished_ = false;
+  if (bridge_->Run() != nullptr) return;  // one run at a time
   closeWanted_ = false;
-  errorText_.clear();
-  drawn_.clear();
-  drawnVisible_ = 0;
-  stackAt_.clear();
-  run_ = std::make_unique<TRunHeard>(net, unit, *this, std::move(request));
-  tokenStyle_ = run_->Tokens().Style();
+  bridge_->Start(net, unit, std::move(request));
   PrepareTokenPicture();
-  run_->Start();
 }
 
 void TRunForm::ShowModal() {
@@ -141,193 +119,32 @@ void TRunForm::ShowModal() {
   modalLoop_ = nullptr;
 }
 
-void TRunForm::InGuiThread(const std::function<void()>& work) {
-  if (QThread::currentThread() == thread()) {
-    work();
-    return;
-  }
-  callDone_.store(false);
-  callWork_.store(&work);
-  if (!guiServing_.load() && !callWakePending_.exchange(true)) waker_->Wake();
-  // Most calls take microseconds: spin a little before sleeping on the signal.
-  const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
-  while (!callDone_.load()) {
-    if (std::chrono::steady_clock::now() >= spinEnd) {
-      std::unique_lock lock(callMutex_);
-      callSignal_.wait(lock, [this] { return callDone_.load(); });
-      break;
-    }
-    std::this_thread::yield();
-  }
-}
-
-void TRunForm::OnWake() {
-  if (callWakePending_.exchange(false)) ServeRunCalls();
-  if (syncPending_.load() && !syncTimer_.isActive()) syncTimer_.start();
-  if (finishWakePending_.exchange(false)) AfterRunFinished();
-}
-
-void TRunForm::ServeRunCalls() {
-  // Inside a call's own event loop (a message box) the outer loop below serves the next call.
-  if (guiServing_.exchange(true)) return;
-  const auto deadline = std::chrono::steady_clock::now() + kServeBudget;
-  for (;;) {
-    if (const std::function<void()>* work = callWork_.exchange(nullptr)) {
-      (*work)();
-      {
-        std::lock_guard lock(callMutex_);
-        callDone_.store(true);
-      }
-      callSignal_.notify_all();
-      continue;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    // Wait a moment for the next call, without sleeping.
-    const auto waitEnd = std::min(deadline, now + kNextCallWait);
-    while (callWork_.load() == nullptr && std::chrono::steady_clock::now() < waitEnd)
-      std::this_thread::yield();
-    if (callWork_.load() == nullptr) break;
-  }
-  guiServing_.store(false);
-  // A call stored while this loop was ending saw it still serving and posted nothing.
-  if (callWork_.load() != nullptr && !callWakePending_.exchange(true)) waker_->Wake();
-}
-
-void TRunForm::ShowWarning(const std::string& text) {
-  InGuiThread([this, &text] { ShowBox(FromCp1251(text), true); });
-}
-
-void TRunForm::ShowMessage(const std::string& text) {
-  InGuiThread([this, &text] { ShowBox(FromCp1251(text), false); });
-}
-
 void TRunForm::ShowBox(const QString& text, bool warning) {
-  if (detached_) return;
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                   warning ? kWarningTitle : QApplication::applicationName(), text, QMessageBox::Ok,
                   isVisible() ? this : nullptr);
   box.exec();
 }
 
-void TRunForm::CreateQueueCounter(const std::string& elementName, TPoint place, int value) {
-  InGuiThread([&] {
-    QueueCounter& counter = counters_[elementName];
-    UpdateContent(QRect(counter.place, QSize(kCounterSide, kCounterSide)));
-    counter.place = QPoint(place.x, place.y);
-    counter.value = value;
-    counter.picture = QPixmap();
-    UpdateContent(QRect(counter.place, QSize(kCounterSide, kCounterSide)));
-  });
-}
-
-void TRunForm::ShowQueueCount(const std::string& elementName, int value) {
-  InGuiThread([&] {
-    auto it = counters_.find(elementName);
-    if (it == counters_.end()) return;
-    if (it->second.value == value && !it->second.picture.isNull()) return;
-    it->second.value = value;
-    it->second.picture = QPixmap();
-    UpdateContent(QRect(it->second.place, QSize(kCounterSide, kCounterSide)));
-  });
-}
-
-void TRunForm::ShowProgress(const std::string& firstLine, const std::string& secondLine) {
-  InGuiThread([&] {
-    const QRect old = BannerRect();
-    bannerLines_ = {FromCp1251(firstLine), FromCp1251(secondLine), kAdvertisingLine};
-    DrawBanner();
-    UpdateContent(old.united(BannerRect()));
-  });
-}
-
-void TRunForm::TokensChanged() {
-  // The tokens are data the view reads itself: one pending repaint is enough however many
-  // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
-  if (!syncPending_.exchange(true)) waker_->Wake();
-}
-
-void TRunForm::Paused(int takt) { pausedBefore_.store(takt); }
-
-void TRunForm::RunFinished(RunEnd end, int /*takt*/, const std::string& errorText) {
-  InGuiThread([&] {
-    finished_ = true;
-    end_ = end;
-    pausedBefore_.store(0);
-    if (!errorText.empty()) {
-      errorText_ = kRunErrorPrefix + FromCp1251(errorText);
-      viewport()->update();
-    }
-  });
-  // Joining the thread has to wait until this call has returned to it.
-  finishWakePending_.store(true);
-  waker_->Wake();
-}
-
-void TRunForm::AfterRunFinished() {
-  if (!run_ || detached_) return;
-  run_->Join();
-  SyncTokens();
-  if (end_ != RunEnd::ExpressionError || closeWanted_) close();
+void TRunForm::RunHasEnded() {
+  // After an expression error the tokens stay where they stand until the user closes the view.
+  if (bridge_->End() != RunEnd::ExpressionError || closeWanted_) close();
 }
 
 // ---- tokens ----
 
-void TRunForm::SyncTokens() {
-  syncPending_.store(false);
-  syncTimer_.stop();
-  if (!run_) return;
-  TokenLayer& layer = run_->Tokens();
-  const std::vector<int> changes = layer.TakeChanges();
-  if (changes.empty()) return;
-  const int side = std::max(tokenStyle_.size, 1);
-  std::vector<QRect> dirty;
-  bool repaintAll = false;
-  {
-    auto lock = layer.LockForReading();
-    if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
-      drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
-    for (int number : changes) {
-      const TFishkaImage* token = layer.Token(number);
-      if (token == nullptr) continue;
-      DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
-      const QRect rect(token->Left, token->Top, side, side);
-      // Most changes are waiting counters: nothing to redraw for them.
-      if (drawn.visible == token->Visible && drawn.rect == rect) continue;
-      if (drawn.visible) {
-        auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
-        if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
-      }
-      if (token->Visible) ++stackAt_[{rect.left(), rect.top()}];
-      if (!repaintAll) {
-        if (drawn.visible) dirty.push_back(drawn.rect);
-        if (token->Visible) dirty.push_back(rect);
-        repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
-      }
-      drawnVisible_ += int(token->Visible) - int(drawn.visible);
-      drawn.rect = rect;
-      drawn.visible = token->Visible;
-    }
-  }
-  if (repaintAll) {
-    viewport()->update();
-  } else {
-    for (const QRect& rect : dirty) UpdateContent(rect);
-  }
-}
-
 std::optional<QRect> TRunForm::TokenRect(int number) const {
-  if (number < 1 || number > static_cast<int>(drawn_.size())) return std::nullopt;
-  const DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
+  const auto& tokens = bridge_->Tokens();
+  if (number < 1 || number > static_cast<int>(tokens.size())) return std::nullopt;
+  const RunBridge::DrawnToken& drawn = tokens[static_cast<std::size_t>(number - 1)];
   if (!drawn.visible) return std::nullopt;
   return drawn.rect;
 }
 
-int TRunForm::DrawnTokenCount() const { return drawnVisible_; }
-
 void TRunForm::PrepareTokenPicture() {
   // The token picture: a filled ellipse from (1, 1) to (size, size); drawn once per run.
-  const int side = tokenStyle_.size;
+  const TokenStyle& style = bridge_->Style();
+  const int side = style.size;
   tokenPicture_ = QPixmap();
   if (side < 1 || side > kLargestCachedTokenSide) return;
   tokenPicture_ = QPixmap(side, side);
@@ -335,8 +152,8 @@ void TRunForm::PrepareTokenPicture() {
   QPainter painter(&tokenPicture_);
   painter.setRenderHint(QPainter::Antialiasing, false);
   QtSurface surface(painter);
-  surface.SetBrush(tokenStyle_.brush);
-  surface.SetPen(tokenStyle_.linia, 1);
+  surface.SetBrush(style.brush);
+  surface.SetPen(style.linia, 1);
   surface.Ellipse(1, 1, side, side);
 }
 
@@ -351,7 +168,7 @@ QFont TRunForm::AnimeFont() const {
 }
 
 QPixmap TRunForm::DrawCounter(int value) const {
-  QPixmap picture(kCounterSide, kCounterSide);
+  QPixmap picture(kQueueCounterSide, kQueueCounterSide);
   picture.fill(ToQColor(background_));
   QPainter painter(&picture);
   painter.setFont(AnimeFont());
@@ -383,25 +200,22 @@ QRect TRunForm::BannerRect() const {
 
 QStringList TRunForm::QueueCounterNames() const {
   QStringList names;
-  for (const auto& [element, counter] : counters_) names << QStringLiteral("Par_") + FromCp1251(element);
+  for (const auto& [element, counter] : bridge_->QueueCounters()) names << QStringLiteral("Par_") + FromCp1251(element);
   return names;
 }
 
 std::optional<int> TRunForm::QueueCounterValue(const QString& elementName) const {
-  auto it = counters_.find(Utf8ToCp1251(elementName.toStdString()));
-  if (it == counters_.end()) return std::nullopt;
+  const auto& counters = bridge_->QueueCounters();
+  auto it = counters.find(Utf8ToCp1251(elementName.toStdString()));
+  if (it == counters.end()) return std::nullopt;
   return it->second.value;
 }
 
 std::optional<QPoint> TRunForm::QueueCounterPlace(const QString& elementName) const {
-  auto it = counters_.find(Utf8ToCp1251(elementName.toStdString()));
-  if (it == counters_.end()) return std::nullopt;
+  const auto& counters = bridge_->QueueCounters();
+  auto it = counters.find(Utf8ToCp1251(elementName.toStdString()));
+  if (it == counters.end()) return std::nullopt;
   return it->second.place;
-}
-
-void TRunForm::DestroyQueueCounters() {
-  counters_.clear();
-  viewport()->update();
 }
 
 // ---- the net picture ----
@@ -471,29 +285,45 @@ void TRunForm::paintEvent(QPaintEvent* event) {
   const QRect content = dirty.translated(origin);
 
   if (!banner_.isNull() && content.intersects(BannerRect())) painter.drawPixmap(kBannerPlace, banner_);
-  for (auto& [name, counter] : counters_) {
-    if (!content.intersects(QRect(counter.place, QSize(kCounterSide, kCounterSide)))) continue;
-    if (counter.picture.isNull()) counter.picture = DrawCounter(counter.value);
-    painter.drawPixmap(counter.place, counter.picture);
+  for (const auto& [name, counter] : bridge_->QueueCounters()) {
+    if (!content.intersects(counter.Rect())) continue;
+    CounterPicture& drawn = counterPictures_[name];
+    if (drawn.picture.isNull() || drawn.value != counter.value) drawn = {counter.value, DrawCounter(counter.value)};
+    painter.drawPixmap(counter.place, drawn.picture);
   }
+  PaintTokens(painter, content);
 
+  const QString& errorText = bridge_->ErrorText();
+  if (!errorText.isEmpty()) {
+    const QRect banner = BannerRect();
+    const int top = kBannerPlace.y() + (banner.isValid() ? banner.height() : 0) + 4;
+    painter.setFont(AnimeFont());
+    painter.setPen(Qt::red);
+    painter.drawText(QRect(kBannerPlace.x(), top, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     errorText);
+  }
+}
+
+void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
+  const TokenStyle& style = bridge_->Style();
   QtSurface surface(painter);
   auto drawCircle = [&](const QRect& rect) {
     if (!tokenPicture_.isNull()) {
       painter.drawPixmap(rect.topLeft(), tokenPicture_);
     } else {
-      surface.SetBrush(tokenStyle_.brush);
-      surface.SetPen(tokenStyle_.linia, 1);
+      surface.SetBrush(style.brush);
+      surface.SetPen(style.linia, 1);
       surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
     }
   };
-  if (tokenStyle_.showNumber) {
+  if (style.showNumber) {
     // Tokens stacked on one place show the number of the last one: every token is drawn, in
     // creation order. The number starts at the token's top-left and is cut to its square, the
     // size of the token's picture.
     painter.setFont(QApplication::font());
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-      const DrawnToken& token = drawn_[i];
+    const auto& tokens = bridge_->Tokens();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const RunBridge::DrawnToken& token = tokens[i];
       if (!token.visible || !content.intersects(token.rect)) continue;
       drawCircle(token.rect);
       painter.setPen(Qt::black);
@@ -501,20 +331,11 @@ void TRunForm::paintEvent(QPaintEvent* event) {
     }
   } else {
     // Plain circles of one size and colour: a stack of them looks like a single one.
-    const int side = std::max(tokenStyle_.size, 1);
-    for (const auto& [corner, count] : stackAt_) {
+    const int side = std::max(style.size, 1);
+    for (const auto& [corner, count] : bridge_->Stacks()) {
       const QRect rect(corner.first, corner.second, side, side);
       if (content.intersects(rect)) drawCircle(rect);
     }
-  }
-
-  if (!errorText_.isEmpty()) {
-    const QRect banner = BannerRect();
-    const int top = kBannerPlace.y() + (banner.isValid() ? banner.height() : 0) + 4;
-    painter.setFont(AnimeFont());
-    painter.setPen(Qt::red);
-    painter.drawText(QRect(kBannerPlace.x(), top, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     errorText_);
   }
 }
 
@@ -571,18 +392,11 @@ void TRunForm::Act(RunViewAction action) {
     case RunViewAction::ScrollHorizontalForward: Scroll(true, true); break;
     case RunViewAction::ScrollHorizontalBack: Scroll(true, false); break;
     case RunViewAction::StopAndClose:
-      if (run_ && !finished_) run_->Stop();
+      bridge_->Stop();
       close();
       break;
-    case RunViewAction::Resume:
-      if (run_ && !finished_) {
-        pausedBefore_.store(0);
-        run_->Resume();
-      }
-      break;
-    case RunViewAction::ToggleContinuousRun:
-      if (run_ && !finished_) run_->ToggleContinuousRun();
-      break;
+    case RunViewAction::Resume: bridge_->Resume(); break;
+    case RunViewAction::ToggleContinuousRun: bridge_->ToggleContinuousRun(); break;
     case RunViewAction::None: break;
   }
 }
@@ -603,11 +417,11 @@ void TRunForm::showEvent(QShowEvent* event) {
 }
 
 void TRunForm::closeEvent(QCloseEvent* event) {
-  if (run_ && !finished_) {
+  if (bridge_->Going()) {
     // The tokens may be released only once the run has stopped touching them: ask it to stop
     // and close when it says it has finished.
     closeWanted_ = true;
-    run_->Stop();
+    bridge_->Stop();
     event->ignore();
     return;
   }
@@ -625,18 +439,9 @@ void TRunForm::closeEvent(QCloseEvent* event) {
 
 // EndRunView: tokens, queue counters, token count, statistics, procedure table, picture.
 void TRunForm::FormClose() {
-  std::optional<std::string> statisticsError;
-  if (run_) {
-    run_->Join();
-    statisticsError = run_->EndRunView();
-  }
-  drawn_.clear();
-  drawnVisible_ = 0;
-  stackAt_.clear();
-  DestroyQueueCounters();
+  const std::optional<std::string> statisticsError = bridge_->Release();
+  counterPictures_.clear();
   ClearPicture();
-  errorText_.clear();
-  run_.reset();
   if (statisticsError) {
     QMessageBox box(QMessageBox::Critical, kErrorTitle, FromCp1251(*statisticsError), QMessageBox::Ok);
     box.exec();

@@ -10,11 +10,13 @@
 #include <QScreen>
 #include <string>
 
-#include "app/AppWindows.h"
+#include "app/OpenModel.h"
 #include "app/RunForm.h"
+#include "app/RunStart.h"
 #include "app/ScriptEditor.h"
-#include "editor/NetPicture.h"
 #include "editor/WorkArea.h"
+#include "model/TextEncoding.h"
+#include "platform/MessageTitles.h"
 #include "simulation/RunLengthRules.h"
 
 namespace kaldo {
@@ -23,7 +25,6 @@ namespace {
 const QString kCaption = QStringLiteral("Dialog");
 const QString kPrompt = QStringLiteral("Введите процессорное время");
 const QString kInitialText = QStringLiteral("0");
-const QString kWarningTitle = QStringLiteral("Предупреждение");
 
 constexpr QSize kClientSize{313, 214};
 constexpr QRect kBevelBounds{8, 8, 297, 161};
@@ -46,7 +47,8 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
-TOKBottomDlg::TOKBottomDlg(QWidget* parent) : QDialog(parent) {
+TOKBottomDlg::TOKBottomDlg(TRunForm& view, const OpenModel& model, QWidget* parent)
+    : QDialog(parent), view_(view), model_(model) {
   setObjectName(QStringLiteral("OKBottomDlg"));
   setWindowTitle(kCaption);
   setFixedSize(kClientSize);
@@ -104,7 +106,7 @@ void TOKBottomDlg::done(int result) {
 // The working area comes back to its normal state and is scrolled to its origin, so that during
 // the run element positions are positions on the whole surface.
 void TOKBottomDlg::FormShow() {
-  TRabForm* workArea = Windows().RabForm;
+  TRabForm* workArea = model_.WorkArea();
   if (workArea == nullptr) return;
   workArea->showNormal();
   workArea->show();
@@ -116,7 +118,7 @@ void TOKBottomDlg::FormShow() {
 }
 
 void TOKBottomDlg::FormClose() {
-  TRabForm* workArea = Windows().RabForm;
+  TRabForm* workArea = model_.WorkArea();
   if (!scrollSaved_ || workArea == nullptr) return;
   scrollSaved_ = false;
   workArea->SetScrollPos(ScrollPosition{savedVertical_, savedHorizontal_});
@@ -146,7 +148,7 @@ void TOKBottomDlg::Warn(const QString& text) {
 
 void TOKBottomDlg::OKBtnClick() {
   if (running_) return;
-  TRabForm* workArea = Windows().RabForm;
+  TRabForm* workArea = model_.WorkArea();
   const int kolMark = workArea != nullptr ? workArea->Model().KolMark : 0;
   const RunLengthDecision decision = DecideRunLength(FieldText(Edit1->text()), kolMark);
   switch (decision.verdict) {
@@ -155,7 +157,7 @@ void TOKBottomDlg::OKBtnClick() {
       Warn(FromAscii(kRunLengthErrorAtPosition) + QString::number(decision.errorPosition));
       break;
     case RunLengthVerdict::NoMarks:
-      Warn(FromAscii(kRunLengthNoMarks));
+      Warn(FromAscii(kNotAktualParametr));
       done(QDialog::Rejected);
       break;
     case RunLengthVerdict::NotPositive:
@@ -170,21 +172,22 @@ void TOKBottomDlg::OKBtnClick() {
 }
 
 void TOKBottomDlg::StartRun() {
-  TRabForm* workArea = Windows().RabForm;
-  TRunForm* view = Windows().RunForm;
-  TRedactor* editor = Windows().Redactor;
-  if (workArea == nullptr || view == nullptr || editor == nullptr) return;
+  TRabForm* workArea = model_.WorkArea();
+  TRedactor* editor = model_.Editor();
+  if (workArea == nullptr || editor == nullptr) return;
   running_ = true;
-  QString error;
-  if (!RenderNetPicture(workArea->Model(), *view, &error)) {
-    running_ = false;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), error, QMessageBox::Ok, this);
+  RunRequest request;
+  request.RunLength = runLength_;
+  request.modelName = Utf8ToCp1251(workArea->windowTitle().toStdString());
+  request.continuousAtStart = false;
+  // Returns when the run is over and the view has closed, or at once when it could not start.
+  const QString error = view_.ShowRun(RunStart{workArea->Model(), editor->LinesForRun(), std::move(request)});
+  running_ = false;
+  if (!error.isEmpty()) {
+    QMessageBox box(QMessageBox::Critical, kErrorTitle, error, QMessageBox::Ok, this);
     box.exec();
     return;
   }
-  editor->StartRun();  // the run starts at once and reaches the view through blocking calls
-  view->ShowModal();   // returns when the run is over and the view has closed
-  running_ = false;
   done(QDialog::Accepted);
 }
 

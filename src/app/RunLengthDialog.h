@@ -1,5 +1,7 @@
 #pragma once
-// The run length dialog: asks for the number of takts and starts a run under the user's eyes.
+// The run length dialog: asks for the number of takts of a run of the open model. OK makes the
+// run's start (the model and the request) and hands it on to the animation view, which shows the
+// run; the dialog closes once the run is over.
 #include <QDialog>
 
 class QFrame;
@@ -9,10 +11,13 @@ class QPushButton;
 
 namespace kaldo {
 
+class OpenModel;
+class TRunForm;
+
 class TOKBottomDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit TOKBottomDlg(QWidget* parent = nullptr);
+  TOKBottomDlg(TRunForm& view, const OpenModel& model, QWidget* parent = nullptr);
 
   QFrame* Bevel1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -40,10 +45,12 @@ class TOKBottomDlg : public QDialog {
   void FormShow();
   void FormClose();
   void Warn(const QString& text);
-  // Draws the net picture, starts the run and shows the animation view until the run is over;
-  // a picture that cannot be made is reported and no run starts.
+  // Hands the run on to the animation view, which shows it until it is over; a run the view
+  // cannot start (its net picture could not be made) is reported and the dialog stays open.
   void StartRun();
 
+  TRunForm& view_;
+  const OpenModel& model_;
   int runLength_ = 0;
   int savedHorizontal_ = 0;  // the working area's scroll positions while the dialog is open
   int savedVertical_ = 0;

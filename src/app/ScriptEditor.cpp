@@ -13,13 +13,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
-#include "app/MainWindow.h"
-#include "app/RunForm.h"
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
+#include "model/ElementEvent.h"
 #include "model/TextEncoding.h"
-#include "platform/MaximisedBand.h"
 #include "script/ScriptEditorRules.h"
 #include "script/UnitLines.h"
 
@@ -27,7 +24,6 @@ namespace kaldo {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Текстовый редактор");
 const QPoint kBuiltInPosition(165, 165);
 const QSize kBuiltInClientSize(770, 453);
 // Largest size the user can drag the window to; the constraint widens it to the screen width.
@@ -36,9 +32,6 @@ constexpr int kBuiltInFontSize = 8;
 constexpr int kRefreshDelayMs = 200;
 constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
 constexpr Colour kBuiltInFontColour = kSystemColourBase + 8;  // clWindowText
-// The event of the inspector's Events grid while an element is shown.
-constexpr std::string_view kEventName = "OnChange";
-constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 // Cyrillic capital Es lies on the key of the Latin C in the Russian layout.
 constexpr int kCyrillicEsKey = 0x0421;
 const QString kUnencodableText =
@@ -121,10 +114,10 @@ class UnitTextEdit : public QPlainTextEdit {
 
 }  // namespace
 
-TRedactor::TRedactor(QWidget* parent)
+TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
     : QWidget(parent), background_(kBuiltInBackground), fontColour_(kBuiltInFontColour) {
   setObjectName(QStringLiteral("Redactor"));
-  setWindowTitle(kCaption);
+  setWindowTitle(kScriptEditorCaption);
   RichEdit1 = new UnitTextEdit(this);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -158,7 +151,7 @@ TRedactor::TRedactor(QWidget* parent)
   move(kBuiltInPosition);
   resize(kBuiltInClientSize);
   setMaximumSize(kBuiltInMaximumSize);
-  minMax_ = new TMinMax(this);
+  minMax_ = new TMinMax(this, std::move(mainFrame));
 }
 
 TRedactor::~TRedactor() = default;
@@ -175,10 +168,15 @@ UnitText TRedactor::ReadLinesFromText() const {
 
 UnitText TRedactor::CurrentLines() const {
   // Only the GUI thread touches the text control. Other threads (a run) get the copy, which
-  // StartRun brings up to date; while a run lasts its view is modal and the text cannot change.
+  // LinesForRun brings up to date; while a run lasts its view is modal and the text cannot change.
   if (QThread::currentThread() == thread() && linesStale_) RefreshLines();
   std::lock_guard lock(linesMutex_);
   return lines_;
+}
+
+const UnitSource& TRedactor::LinesForRun() {
+  RefreshLines();
+  return *this;
 }
 
 void TRedactor::RefreshLines() const {
@@ -229,7 +227,7 @@ int TRedactor::SetHeaderLine(const std::string& word, const std::string& text, i
 
 void TRedactor::CreateEventProcedure(const std::string& header, TimageS& element) {
   UnitText lines = CurrentLines();
-  if (kaldo::CreateEventProcedure(lines, header, element.ProcNameOnChange, kEventName)) ReplaceLines(lines);
+  if (kaldo::CreateEventProcedure(lines, header, element.ProcNameOnChange, kEventOnChange)) ReplaceLines(lines);
 }
 
 void TRedactor::CreateProcedureAtCaret() {
@@ -238,15 +236,7 @@ void TRedactor::CreateProcedureAtCaret() {
 }
 
 std::vector<std::string> TRedactor::DeclarationsFor(const std::string& text) const {
-  std::string event = text;
-  for (auto at = event.find(kEventParameters); at != std::string::npos; at = event.find(kEventParameters, at))
-    event.erase(at, kEventParameters.size());
-  return FindDeclarations(event, CurrentLines());
-}
-
-void TRedactor::StartRun() {
-  RefreshLines();
-  if (TRunForm* view = Windows().RunForm) view->StartRun(*this);
+  return kaldo::DeclarationsFor(text, CurrentLines());
 }
 
 // ---------------------------------------------------------------- look
@@ -279,10 +269,6 @@ void TRedactor::ApplyColours() {
 // ---------------------------------------------------------------- keys and closing
 
 bool TRedactor::HandleKey(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F9) {  // whatever modifiers are held
-    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
-    return true;
-  }
   const Qt::KeyboardModifiers held = event->modifiers();
   if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier) &&
       (event->key() == Qt::Key_C || event->key() == kCyrillicEsKey)) {
@@ -304,7 +290,7 @@ void TRedactor::keyPressEvent(QKeyEvent* event) {
 
 void TRedactor::closeEvent(QCloseEvent* event) {
   event->accept();  // the window is only hidden
-  if (TGlavNa1* main = Windows().GlavNa1) main->ScriptEditorClosed();
+  emit closed();
 }
 
 }  // namespace kaldo

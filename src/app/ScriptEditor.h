@@ -1,7 +1,8 @@
 #pragma once
 // The script editor window: holds the model's unit text while the model is open. Besides plain
 // editing it generates procedure skeletons (for an element's event, and for the declaration under
-// the caret with Ctrl+Shift+C), passes F9 to the Run command and starts the simulation thread.
+// the caret with Ctrl+Shift+C) and gives a run its lines. Closing it ends the open model.
+#include <QString>
 #include <QWidget>
 #include <atomic>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "model/Colour.h"
 #include "model/Net.h"
 #include "model/Settings.h"
+#include "platform/MaximisedBand.h"
 #include "script/UnitText.h"
 
 class QPlainTextEdit;
@@ -18,12 +20,14 @@ class QTimer;
 
 namespace kaldo {
 
-class TMinMax;
+// The editor's built-in caption, which New gives it again.
+inline const QString kScriptEditorCaption = QStringLiteral("Текстовый редактор");
 
 class TRedactor : public QWidget, public EditorValues, public UnitSource {
   Q_OBJECT
  public:
-  explicit TRedactor(QWidget* parent = nullptr);
+  // mainFrame tells where the main window is, for the band a maximised editor fills.
+  explicit TRedactor(MainFrameSource mainFrame = {}, QWidget* parent = nullptr);
   ~TRedactor() override;
 
   QPlainTextEdit* RichEdit1 = nullptr;
@@ -31,6 +35,8 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   // ---- the lines (Windows-1251) ----
   // A consistent copy of the lines; any thread (the run reads them).
   UnitText CurrentLines() const override;
+  // The lines as a run reads them from its own thread, brought up to date now (GUI thread).
+  const UnitSource& LinesForRun();
   void SetLines(const UnitText& lines);
   // The caret's line index.
   int CaretLine() const;
@@ -42,8 +48,6 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   void CreateProcedureAtCaret();
   // The interface declarations that mention the event text (each without its final ";").
   std::vector<std::string> DeclarationsFor(const std::string& text) const;
-  // Starts the simulation thread on the working area's net and these lines.
-  void StartRun();
 
   // ---- look (kept in the editor, read and written with the settings) ----
   int FontSize() const override;
@@ -52,6 +56,10 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   void SetBackgroundColour(Colour colour) override;
   Colour FontColour() const override { return fontColour_; }
   void SetFontColour(Colour colour) override;
+
+ signals:
+  // The window was closed (it is only hidden): the open model ends.
+  void closed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,11 +8,8 @@
 #include <filesystem>
 
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
-#include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
-#include "editor/WorkArea.h"
 #include "model/IniFile.h"
 #include "model/Settings.h"
 
@@ -48,8 +45,8 @@ std::string Key(const QString& text) { return text.toStdString(); }
 
 // The editor's look lives in the editor; without one a plain holder with the built-in values
 // stands in.
-EditorValues& EditorOr(PlainEditorValues& standIn) {
-  if (TRedactor* editor = Windows().Redactor) return *editor;
+EditorValues& EditorOr(TRedactor* editor, PlainEditorValues& standIn) {
+  if (editor != nullptr) return *editor;
   return standIn;
 }
 
@@ -126,19 +123,18 @@ void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar) {
   file.WriteBool(s, "ContainsControl", docked);
 }
 
-void LoadSettings(const QString& path) {
+void LoadSettings(const QString& path, const SettingsWindows& w) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
   std::error_code ignored;
   if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);  // unreadable: every default
 
-  AppWindows& w = Windows();
-  LoadPosition(file, w.Inspector, kInspectorKeys);
-  LoadPosition(file, w.RabForm, kWorkAreaKeys);
-  LoadPosition(file, w.Redactor, kEditorKeys);
-  LoadPosition(file, w.GlavNa1, kMainKeys);
+  LoadPosition(file, w.inspector, kInspectorKeys);
+  LoadPosition(file, w.workArea, kWorkAreaKeys);
+  LoadPosition(file, w.editor, kEditorKeys);
+  LoadPosition(file, w.main, kMainKeys);
 
-  if (TGlavNa1* main = w.GlavNa1) {
+  if (TGlavNa1* main = w.main) {
     QList<TGlavNa1::BarPlace> places;
     bool placed = false;
     for (QToolBar* bar : main->Bars()) {
@@ -151,35 +147,34 @@ void LoadSettings(const QString& path) {
     if (placed) main->ArrangeBars(places);
   }
 
-  LoadSize(file, w.RabForm, kWorkAreaKeys, false);
-  LoadSize(file, w.Redactor, kEditorKeys, false);
-  LoadSize(file, w.Inspector, kInspectorKeys, true);
-  LoadSize(file, w.GlavNa1, kMainKeys, true);
+  LoadSize(file, w.workArea, kWorkAreaKeys, false);
+  LoadSize(file, w.editor, kEditorKeys, false);
+  LoadSize(file, w.inspector, kInspectorKeys, true);
+  LoadSize(file, w.main, kMainKeys, true);
 
   PlainEditorValues standIn = DefaultEditorValues();
-  ReadValues(file, EditorOr(standIn));
+  ReadValues(file, EditorOr(w.editor, standIn));
 }
 
-bool SaveSettings(const QString& path) {
+bool SaveSettings(const QString& path, const SettingsWindows& w) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
   // Keys this program does not know are kept.
   std::error_code ignored;
   if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);
 
-  AppWindows& w = Windows();
-  SavePosition(file, w.Inspector, kInspectorKeys);
-  SavePosition(file, w.RabForm, kWorkAreaKeys);
-  SavePosition(file, w.Redactor, kEditorKeys);
-  SavePosition(file, w.GlavNa1, kMainKeys);
-  if (TGlavNa1* main = w.GlavNa1)
+  SavePosition(file, w.inspector, kInspectorKeys);
+  SavePosition(file, w.workArea, kWorkAreaKeys);
+  SavePosition(file, w.editor, kEditorKeys);
+  SavePosition(file, w.main, kMainKeys);
+  if (TGlavNa1* main = w.main)
     for (QToolBar* bar : main->Bars()) SaveBarLayout(file, *main, bar);
-  SaveSize(file, w.RabForm, kWorkAreaKeys);
-  SaveSize(file, w.Redactor, kEditorKeys);
-  SaveSize(file, w.Inspector, kInspectorKeys);
-  SaveSize(file, w.GlavNa1, kMainKeys);
+  SaveSize(file, w.workArea, kWorkAreaKeys);
+  SaveSize(file, w.editor, kEditorKeys);
+  SaveSize(file, w.inspector, kInspectorKeys);
+  SaveSize(file, w.main, kMainKeys);
   PlainEditorValues standIn = DefaultEditorValues();
-  WriteValues(file, EditorOr(standIn));
+  WriteValues(file, EditorOr(w.editor, standIn));
 
   if (!file.SaveFile(fsPath).empty()) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, kUnableToWrite.arg(path), QMessageBox::Ok);

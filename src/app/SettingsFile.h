@@ -5,18 +5,29 @@
 #include <QString>
 
 class QToolBar;
+class QWidget;
 
 namespace kaldo {
 
 class IniFile;
 class TGlavNa1;
+class TRedactor;
 
-// Applies the file to the windows in Windows() and to Settings. A missing file, section or key
-// gives the defaults.
-void LoadSettings(const QString& path);
+// The windows whose bounds the file keeps, and the script editor, whose look it keeps too. Any
+// may be missing (the working area once the script editor has been closed).
+struct SettingsWindows {
+  TGlavNa1* main = nullptr;
+  QWidget* workArea = nullptr;
+  TRedactor* editor = nullptr;
+  QWidget* inspector = nullptr;
+};
+
+// Applies the file to the windows and to Settings. A missing file, section or key gives the
+// defaults.
+void LoadSettings(const QString& path, const SettingsWindows& windows);
 // Writes every key into the file (other keys are kept). False when the file could not be
 // written; the message "Unable to write to %s" has then been shown.
-bool SaveSettings(const QString& path);
+bool SaveSettings(const QString& path, const SettingsWindows& windows);
 
 // One tool bar's section. LoadBarLayout gives back where the bar asks to lie; the main window
 // arranges all bars at once afterwards.

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
-#include "app/AppWindows.h"
+#include "app/OpenModel.h"
 #include "app/ScriptEditor.h"
 #include "model/EditValue.h"
 #include "model/Settings.h"
@@ -63,7 +63,7 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent) {
+TSetupForm::TSetupForm(const OpenModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setObjectName(QStringLiteral("SetupForm"));
   setWindowTitle(QStringLiteral("Настройка"));
   PageControl1 = new QTabWidget(this);
@@ -242,7 +242,7 @@ void TSetupForm::FormShow() {
   ColorFishkaBrush->SetColour(s.ColorRun_FishkaBrus);
   SizeLiniaEdit->setValue(s.SizeArrow_Default);
   PageControl1->setCurrentIndex(std::clamp(s.PageSetup_Default, 0, PageControl1->count() - 1));
-  if (TRedactor* editor = Windows().Redactor) SizeFontRedEdit->setText(QString::number(editor->FontSize()));
+  if (TRedactor* editor = model_.Editor()) SizeFontRedEdit->setText(QString::number(editor->FontSize()));
   StepEdit->setText(QString::number(s.MouseWheel_CountStep));
   SizeContur->setText(QString::number(s.SizePen_DefaulrObjectRis));
   ColorFontRedBox->SetColour(s.ColorFontRed_Default);
@@ -305,7 +305,7 @@ bool TSetupForm::ReadField(QLineEdit* field, int& value) {
 bool TSetupForm::ApplyClick() {
   // In this order; a field without an integer stops here, what came before stays applied.
   TSettings& s = Settings;
-  TRedactor* editor = Windows().Redactor;
+  TRedactor* editor = model_.Editor();
   if (!ReadField(StepEdit, s.MouseWheel_CountStep)) return false;
   if (!ReadField(SizeContur, s.SizePen_DefaulrObjectRis)) return false;
   s.ColorLinia = LiniaColorBox->CurrentColour();

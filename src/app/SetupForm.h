@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog "Настройка": four pages of controls over Settings and the script
-// editor's look. It changes values in memory only; the settings file is written at closing.
+// The settings dialog "Настройка": four pages of controls over Settings and the look of the open
+// model's script editor. It changes values in memory only; the settings file is written at
+// closing.
 #include <QDialog>
 
 class QCheckBox;
@@ -11,12 +12,13 @@ class QTabWidget;
 
 namespace kaldo {
 
+class OpenModel;
 class TColorComboBox;
 
 class TSetupForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSetupForm(QWidget* parent = nullptr);
+  explicit TSetupForm(const OpenModel& model, QWidget* parent = nullptr);
 
   int ShowModal() { return exec(); }
 
@@ -69,6 +71,8 @@ class TSetupForm : public QDialog {
   TColorComboBox* ColourBox(const char* name);
   void FormShow();
   bool ReadField(QLineEdit* field, int& value);
+
+  const OpenModel& model_;
 };
 
 }  // namespace kaldo

@@ -2,9 +2,9 @@
 #include <QIcon>
 #include <iostream>
 
+#include "app/AppController.h"
 #include "app/AppInfo.h"
 #include "app/AppResources.h"
-#include "app/AppWindows.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   SingleInstance instance(SingleInstance::ServerNameFor(kApplicationTitle, QString::fromStdString(DataFolder())));
   if (!instance.BecomeFirstOrActivateOther()) return 0;
 
-  CreateProgramWindows(*model);
-  TGlavNa1* main = Windows().GlavNa1;
+  AppController program(*model);
+  TGlavNa1* main = program.MainWindow();
   QObject::connect(&instance, &SingleInstance::activationRequested, main, [main] {
     main->showNormal();
     main->raise();
@@ -40,7 +40,5 @@ int main(int argc, char** argv) {
   QObject::connect(main, &TGlavNa1::programEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
   main->show();
-  const int status = app.exec();
-  DestroyProgramWindows();
-  return status;
+  return app.exec();
 }

@@ -1,42 +1,30 @@
 #include "cli/ModelInput.h"
 
 #include <charconv>
-#include <filesystem>
 #include <iostream>
 
+#include "model/FileNames.h"
 #include "model/IniFile.h"
-#include "model/ModelFile.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
+#include "script/ModelOpening.h"
 
 namespace kaldo::cli {
 
-std::string ModelName(const std::string& modelPath) {
-  // The extension runs from the last dot of the file name to its end, so ".ALF" has the base
-  // name "" (std::filesystem's stem would keep the whole name).
-  const std::string fileName = std::filesystem::path(modelPath).filename().string();
-  const std::size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
-}
+std::string ModelName(const std::string& modelPath) { return BaseName(modelPath); }
 
 std::optional<UnitText> LoadModelAndUnit(const std::string& modelPath, Net& net) {
   NoProgress progress;
-  const LoadResult result = LoadModelFile(modelPath, net, progress);
-  if (!result.Ok()) {
-    std::cerr << Cp1251ToUtf8(result.error) << "\n";
+  OpenedModel opened = OpenModelFiles(modelPath, net, progress);
+  if (!opened.modelRead) {
+    std::cerr << opened.modelError << "\n";
     return std::nullopt;
   }
-  const std::filesystem::path model(modelPath);
-  const std::filesystem::path unitPath = model.parent_path() / (ModelName(modelPath) + ".ald");
-  std::error_code ec;
-  if (!std::filesystem::exists(unitPath, ec)) {
-    std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";
-    return UnitTemplate();
-  }
-  std::string error;
-  std::optional<UnitText> unit = ReadUnitText(unitPath, &error);
-  if (!unit) std::cerr << Cp1251ToUtf8(error) << "\n";
-  return unit;
+  if (!opened.unitTextMessage.empty()) std::cerr << opened.unitTextMessage << "\n";
+  // A headless run goes on with the template when there is no unit text, but not over one it
+  // could not read.
+  if (opened.unitTextFound == UnitTextFound::Unreadable) return std::nullopt;
+  return std::move(opened.unit);
 }
 
 bool LoadSettingsFile(const std::string& path) {

@@ -1,18 +1,18 @@
 #include "editor/ElementPictures.h"
 
 #include <QString>
-
-#include "editor/EditorResources.h"
 #include <map>
 #include <string>
+
+#include "editor/EditorResources.h"
+#include "model/Net.h"
 
 namespace kaldo {
 
 const QPixmap& ElementPicture(std::string_view kindWord) {
   static std::map<std::string, QPixmap, std::less<>> cache;
   static const QPixmap none;
-  if (kindWord != "KVAD" && kindWord != "CIRCLE" && kindWord != "OVAL" && kindWord != "MARK" &&
-      kindWord != "PEREXOD")
+  if (kindWord != kKvad && kindWord != kCircle && kindWord != kOval && kindWord != kMark && kindWord != kPerexod)
     return none;
   auto found = cache.find(kindWord);
   if (found == cache.end()) {

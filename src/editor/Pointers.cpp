@@ -3,10 +3,11 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QString>
-
-#include "editor/EditorResources.h"
 #include <array>
 #include <utility>
+
+#include "editor/EditorResources.h"
+#include "model/Net.h"
 
 namespace kaldo {
 namespace {
@@ -57,8 +58,8 @@ std::string_view ArcStartPointer(std::string_view kindLetter) {
 
 std::string_view ToolPointer(std::string_view tool) {
   static constexpr std::pair<std::string_view, std::string_view> kByTool[] = {
-      {"CIRCLE", "SIMPLE"}, {"KVAD", "REC"}, {"OVAL", "OVAL1"},
-      {"MARK", "MARK"},     {"PEREXOD", "TRANS"}, {"ARROW", "ARC"}};
+      {kCircle, "SIMPLE"}, {kKvad, "REC"}, {kOval, "OVAL1"},
+      {kMark, "MARK"},     {kPerexod, "TRANS"}, {kArrow, "ARC"}};
   for (auto [word, pointer] : kByTool)
     if (word == tool) return pointer;
   return "";

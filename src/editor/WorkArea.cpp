@@ -8,25 +8,19 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "app/AppWindows.h"
-#include "app/Inspector.h"
-#include "app/MainWindow.h"
-#include "app/ScriptEditor.h"
 #include "editor/ElementPictures.h"
 #include "editor/Pointers.h"
 #include "editor/QtSurface.h"
 #include "model/ArcGeometry.h"
-#include "model/InspectorRules.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
-#include "platform/MaximisedBand.h"
+#include "platform/MessageTitles.h"
 
 namespace kaldo {
 namespace {
 
 const QString kCaption = QStringLiteral("Рабочая область");
-const QString kErrorTitle = QStringLiteral("Ошибка");
 
 // The built-in size limits of the window (the width follows the screen's once it is known).
 constexpr int kMaxWidth = 1032;
@@ -45,9 +39,23 @@ void DrawFocusRect(QPainter& painter, const QRect& rect) {
   painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
+WorkAreaKey KeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Down: return WorkAreaKey::Down;
+    case Qt::Key_Up: return WorkAreaKey::Up;
+    case Qt::Key_Right: return WorkAreaKey::Right;
+    case Qt::Key_Left: return WorkAreaKey::Left;
+    case Qt::Key_Delete: return WorkAreaKey::Delete;
+    default: return WorkAreaKey::Other;
+  }
+}
+
+std::string Ask(const std::function<std::string()>& question) { return question ? question() : std::string(); }
+
 }  // namespace
 
-TRabForm::TRabForm(QWidget* parent) : QAbstractScrollArea(parent) {
+TRabForm::TRabForm(WorkAreaQuestions questions, QWidget* parent)
+    : QAbstractScrollArea(parent), questions_(std::move(questions)) {
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose, false);
   QPalette white = viewport()->palette();
@@ -63,14 +71,12 @@ TRabForm::TRabForm(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   resize(kMaxWidth * 3 / 4, kMaxHeight * 3 / 4);
   setMaximumSize(kMaxWidth, kMaxHeight);
-  minMax_ = new TMinMax(this);  // widens the limit to the screen's width
+  minMax_ = new TMinMax(this, questions_.mainFrame);  // widens the limit to the screen's width
   UpdateScrollRanges();
   net_->ResetModel();  // FormCreate
 }
 
-TRabForm::~TRabForm() {
-  if (Windows().RabForm == this) Windows().RabForm = nullptr;
-}
+TRabForm::~TRabForm() = default;
 
 void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   if (!net) return;
@@ -259,35 +265,28 @@ void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, QPoint i
   }
 }
 
-void TRabForm::imageS1DblClick(TimageS& element) {
-  TRedactor* editor = Windows().Redactor;
-  TInspector* inspector = Windows().Inspector;
-  if (editor == nullptr) return;
-  const std::string eventName = inspector != nullptr ? inspector->EventNameCell() : std::string(kEventOnChange);
-  editor->CreateEventProcedure(EventProcedureHeader(element.Name, eventName), element);
-}
+void TRabForm::imageS1DblClick(TimageS& element) { emit elementDoubleClicked(&element); }
 
 // ---- keys and wheel ----
 
 void TRabForm::keyPressEvent(QKeyEvent* event) { FormKeyDown(event->key(), event->modifiers()); }
 
+// The keys every window shares (F9) are the program's; their shared meaning follows this.
 void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  QScrollBar* vertical = verticalScrollBar();
-  QScrollBar* horizontal = horizontalScrollBar();
+  using Scroll = WorkAreaKeySteps::Scroll;
+  const WorkAreaKeySteps steps = StepsOfKey(KeyOf(key), modifiers & Qt::ControlModifier);
   const int step = Settings.MouseWheel_CountStep;
-  const bool arrow = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Left;
-  if (key == Qt::Key_Down) vertical->setValue(ScrollStep(vertical->value(), true, step));
-  if (key == Qt::Key_Up) vertical->setValue(ScrollStep(vertical->value(), false, step));
-  if (key == Qt::Key_Right) horizontal->setValue(ScrollStep(horizontal->value(), true, step));
-  if (key == Qt::Key_Left) horizontal->setValue(ScrollStep(horizontal->value(), false, step));
-  if (key == Qt::Key_Delete) {
+  if (steps.scroll != Scroll::None) {
+    const bool vertical = steps.scroll == Scroll::VerticalForward || steps.scroll == Scroll::VerticalBack;
+    const bool forward = steps.scroll == Scroll::VerticalForward || steps.scroll == Scroll::HorizontalForward;
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    bar->setValue(ScrollStep(bar->value(), forward, step));
+  }
+  if (steps.deleteInspected) {
     DeleteInspected(*net_, *this);
     ForgetDeletedPress();
   }
-  if (!arrow && !(modifiers & Qt::ControlModifier)) SelectElement(*net_, *this, nullptr);
-  if (key == Qt::Key_F9) {
-    if (TGlavNa1* main = Windows().GlavNa1) main->RunCommand();
-  }
+  if (steps.deselect) SelectElement(*net_, *this, nullptr);
 }
 
 void TRabForm::wheelEvent(QWheelEvent* event) {
@@ -313,7 +312,7 @@ void TRabForm::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
   // FormActivate / FormDeactivate: "View Form" makes no sense while the working area is active.
-  if (TGlavNa1* main = Windows().GlavNa1) main->SetViewFormEnabled(!isActiveWindow());
+  emit activeChanged(isActiveWindow());
 }
 
 bool TRabForm::viewportEvent(QEvent* event) {
@@ -331,35 +330,21 @@ bool TRabForm::viewportEvent(QEvent* event) {
 
 // ---- WorkAreaHost ----
 
-std::string TRabForm::CurrentTool() const {
-  TGlavNa1* main = Windows().GlavNa1;
-  return main != nullptr ? main->CurrentTool().toStdString() : std::string();
-}
+std::string TRabForm::CurrentTool() const { return Ask(questions_.currentTool); }
 
-void TRabForm::PressArrowStop() {
-  if (TGlavNa1* main = Windows().GlavNa1) main->PressArrowStop();
-}
+void TRabForm::PressArrowStop() { emit toolUsed(); }
 
 void TRabForm::SetNormalPointer() { kaldo::SetNormalPointer(); }
 
 void TRabForm::SetArcStartPointer(std::string_view kindLetter) { SetProgramPointer(ArcStartPointer(kindLetter)); }
 
-void TRabForm::ShowElement(TimageS& element) {
-  if (TInspector* inspector = Windows().Inspector) inspector->ShowElement(&element);
-}
+void TRabForm::ShowElement(TimageS& element) { emit inspectElement(&element); }
 
-void TRabForm::ShowArc(TLinia& arc) {
-  if (TInspector* inspector = Windows().Inspector) inspector->ShowArc(&arc);
-}
+void TRabForm::ShowArc(TLinia& arc) { emit inspectArc(&arc); }
 
-void TRabForm::ShowWorkArea() {
-  if (TInspector* inspector = Windows().Inspector) inspector->ShowWorkArea();
-}
+void TRabForm::ShowWorkArea() { emit inspectWorkArea(); }
 
-std::string TRabForm::InspectedName() const {
-  TInspector* inspector = Windows().Inspector;
-  return inspector != nullptr ? inspector->NameCell() : std::string();
-}
+std::string TRabForm::InspectedName() const { return Ask(questions_.inspectedName); }
 
 void TRabForm::RepaintAll() { viewport()->update(); }
 

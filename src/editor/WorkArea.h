@@ -1,25 +1,37 @@
 #pragma once
 // The working area window: a scrollable white surface of 32000 x 32000 pixels on which the net
 // is drawn and edited. It owns the net while the model is open and turns mouse and key events
-// into the editing rules of model/WorkAreaRules.h.
+// into the editing rules of model/WorkAreaRules.h. What the rules ask of the windows around it
+// goes out as signals (what the inspector is to show, the palette's return to the selection
+// tool, a double click) and, for the two answers the rules wait for, as the questions it is
+// given.
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/ModelFile.h"
 #include "model/Net.h"
 #include "model/WorkAreaRules.h"
+#include "platform/MaximisedBand.h"
 
 class QPainter;
 
 namespace kaldo {
 
-class TMinMax;
+// What the working area asks of the windows around it. A question left empty is answered ""
+// (no palette button pressed, no object shown in the inspector) or, for the main window's
+// place, none.
+struct WorkAreaQuestions {
+  std::function<std::string()> currentTool;    // the caption of the pressed palette button
+  std::function<std::string()> inspectedName;  // the inspector's name cell
+  MainFrameSource mainFrame;                   // where the main window is, for the maximised band
+};
 
 class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   Q_OBJECT
  public:
-  explicit TRabForm(QWidget* parent = nullptr);
+  explicit TRabForm(WorkAreaQuestions questions = {}, QWidget* parent = nullptr);
   ~TRabForm() override;
 
   // The net of the open model.
@@ -48,6 +60,19 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void RepaintArcs(QPainter& painter);
 
+ signals:
+  // The object the inspector is to show now (ShowElement, ShowArc, ShowWorkArea).
+  void inspectElement(kaldo::TimageS* element);
+  void inspectArc(kaldo::TLinia* arc);
+  void inspectWorkArea();
+  // An element was placed or an arc completed or given up: the palette goes back to the
+  // selection tool, without that button's own click handling (the pending arc is kept).
+  void toolUsed();
+  // The element is to get its event procedure from the script editor.
+  void elementDoubleClicked(kaldo::TimageS* element);
+  // The working area became the active window (true) or stopped being it (false).
+  void activeChanged(bool active);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -62,7 +87,8 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  // WorkAreaHost: the palette, the pointer and the inspector.
+  // WorkAreaHost: the palette, the pointer and the inspector, through the questions and the
+  // signals.
   std::string CurrentTool() const override;
   void PressArrowStop() override;
   void SetNormalPointer() override;
@@ -79,6 +105,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void PaintElements(QPainter& painter);
   void ForgetDeletedPress();
 
+  WorkAreaQuestions questions_;
   std::unique_ptr<Net> net_ = std::make_unique<Net>();
   DragState drag_;
   TimageS* pressed_ = nullptr;     // element under the last press, until its release

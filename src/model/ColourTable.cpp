@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
 
 namespace {
@@ -57,15 +59,6 @@ constexpr std::array<ColourIdent, 16 + 1 + kSystemColourCount> kIdents{{
 
 constexpr std::size_t kPlainCount = 16;
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const ColourIdent> PlainColours() { return {kIdents.data(), kPlainCount}; }
@@ -74,7 +67,7 @@ std::span<const ColourIdent> AllColourIdents() { return {kIdents.data(), kIdents
 
 std::optional<Colour> ColourOfIdent(std::string_view ident) {
   for (const auto& entry : kIdents) {
-    if (EqualIgnoringCase(entry.name, ident)) return entry.value;
+    if (SameNameAnyCase(entry.name, ident)) return entry.value;
   }
   return std::nullopt;
 }

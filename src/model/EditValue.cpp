@@ -2,19 +2,9 @@
 
 #include <cstdint>
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
-
-namespace {
-
-int DigitValue(char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  return v < base ? v : -1;
-}
-
-}  // namespace
 
 std::optional<int> EditValue(std::string_view text) {
   if (text.empty()) return kEmptyFieldValue;
@@ -33,8 +23,8 @@ std::optional<int> EditValue(std::string_view text) {
   if (i == text.size()) return std::nullopt;
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int d = DigitValue(text[i], base);
-    if (d < 0) return std::nullopt;
+    const int d = HexDigitValue(text[i]);
+    if (d < 0 || d >= base) return std::nullopt;
     value = value * base + d;
     if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
   }

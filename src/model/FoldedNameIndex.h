@@ -10,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kaldo {
+#include "model/TextHelpers.h"
 
-// Latin-only lower case of one byte, and names equal under it.
-inline char FoldedLatin(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-inline bool SameNameAnyCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldedLatin(a[i]) != FoldedLatin(b[i])) return false;
-  return true;
-}
+namespace kaldo {
 
 class FoldedNameIndex {
  public:
@@ -69,7 +62,7 @@ class FoldedNameIndex {
   static std::uint32_t Hash(std::string_view name) {
     std::uint32_t hash = 2166136261u;  // FNV-1a over the folded bytes
     for (char c : name) {
-      hash ^= static_cast<unsigned char>(FoldedLatin(c));
+      hash ^= static_cast<unsigned char>(FoldLatin(c));
       hash *= 16777619u;
     }
     return hash;

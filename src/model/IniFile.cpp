@@ -16,6 +16,7 @@
 #include "model/FileErrors.h"
 #include "model/FoldedNameIndex.h"
 #include "model/TextEncoding.h"
+#include "model/TextHelpers.h"
 
 namespace kaldo {
 
@@ -40,19 +41,12 @@ bool LooksBinary(std::string_view bytes) {
   });
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Digits of one base; empty for no digits or a value outside 32 bits.
 std::optional<long long> ParseDigits(std::string_view digits, int base) {
   if (digits.empty()) return std::nullopt;
   long long value = 0;
   for (char c : digits) {
-    const int digit = DigitValue(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0 || digit >= base) return std::nullopt;
     value = value * base + digit;
     if (value > 0xFFFFFFFFLL) return std::nullopt;

@@ -21,6 +21,8 @@ const std::string kLabelWidth = Utf8ToCp1251(" Ширина");
 const std::string kLabelHeight = Utf8ToCp1251(" Высота");
 const std::string kLabelParametr = Utf8ToCp1251(" Параметр");
 const std::string kLabelIndex = Utf8ToCp1251(" Индекс");
+constexpr std::string_view kLabelColor = " Color";
+constexpr std::string_view kLabelSellectColor = " SellectColor";
 
 const std::string* Cell(const std::vector<std::string>& values, int row) {
   return row < static_cast<int>(values.size()) ? &values[static_cast<std::size_t>(row)] : nullptr;
@@ -79,8 +81,8 @@ TArrayGrid ArcRows(const TLinia& arc) {
           Fixed(" PositionName1", endName(arc.Posicii1)),
           Fixed(" PositionName2", endName(arc.Posicii2)),
           Editable(" Size", Number(arc.Size)),
-          Editable(" Color", ColourText(arc.Color)),
-          Editable(" SellectColor", ColourText(arc.SellectColor))};
+          Editable(std::string(kLabelColor), ColourText(arc.Color)),
+          Editable(std::string(kLabelSellectColor), ColourText(arc.SellectColor))};
 }
 
 TArrayGrid ElementEventRows(const TimageS& element) {
@@ -119,6 +121,25 @@ std::string ColourText(Colour colour) {
 std::optional<int> InspectorInteger(std::string_view text) {
   if (text.empty()) return std::nullopt;
   return EditValue(text);
+}
+
+ApplyTarget ApplyTargetOf(std::string_view name) {
+  switch (KindLetter(name)) {
+    case kKindCircle:
+    case kKindKvad:
+    case kKindMark:
+    case kKindOval:
+    case kKindPerexod: return ApplyTarget::Element;
+    case kKindArc: return ApplyTarget::Arc;
+    case kKindWorkArea: return ApplyTarget::WorkArea;
+    default: return ApplyTarget::None;
+  }
+}
+
+bool IsColourRow(std::string_view label) { return label == kLabelColor || label == kLabelSellectColor; }
+
+std::string ProcedureListingText(std::string_view eventLabel) {
+  return std::string(eventLabel) + std::string(kEventParameters);
 }
 
 ApplyOutcome ApplyElement(const Net& net, std::string_view name, const std::vector<std::string>& values,

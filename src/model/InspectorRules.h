@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "model/ElementEvent.h"
 #include "model/Net.h"
 
 namespace kaldo {
 
 // The working area's own name in the inspector (kind letter "r").
 inline constexpr std::string_view kWorkAreaName = "RabForm";
-// The element's one event.
-inline constexpr std::string_view kEventOnChange = "OnChange";
+// The label of the working area's one row of the Events grid.
 inline constexpr std::string_view kEventCreate = " Create";
 
 // Warnings of the apply rules.
@@ -95,6 +95,17 @@ struct ApplyOutcome {
   std::optional<int> height;
   bool operator==(const ApplyOutcome&) const = default;
 };
+
+// Which apply operation takes the object named in the name cell, by its kind letter.
+enum class ApplyTarget { None, Element, Arc, WorkArea };
+ApplyTarget ApplyTargetOf(std::string_view name);
+
+// The two rows whose values are colour identifiers (" Color", " SellectColor").
+bool IsColourRow(std::string_view label);
+
+// What the procedure chooser lists declarations for: the label of the Events grid's row (for an
+// element "OnChange") followed by the event parameter list.
+std::string ProcedureListingText(std::string_view eventLabel);
 
 // `values` is the value column of the Properties grid, `eventValue` the Events grid's value cell
 // (none when the Events grid has no row).

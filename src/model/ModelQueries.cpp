@@ -1,5 +1,7 @@
 #include "model/ModelQueries.h"
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
 
 namespace {
@@ -28,8 +30,7 @@ const std::string& NameOrEmpty(const TimageS* element) {
 
 char KindLetter(std::string_view name) {
   if (name.empty()) return '\0';
-  char first = name.front();
-  if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+  const char first = FoldLatin(name.front());
   switch (first) {
     case kKindArc:
     case kKindCircle:

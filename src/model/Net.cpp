@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "model/TextEncoding.h"
+#include "model/TextHelpers.h"
 
 namespace kaldo {
 
@@ -21,18 +22,13 @@ constexpr KindCounter kKindCounters[] = {
 
 }  // namespace
 
-std::string FoldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldedLatin(c);
-  return folded;
-}
+std::string FoldCase(std::string_view text) { return LowerLatin(text); }
 
 bool IsIdentifier(std::string_view name) {
   if (name.empty()) return false;
-  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isLetter = [](char c) { return IsLatinLetter(c) || c == '_'; };
   if (!isLetter(name.front())) return false;
-  return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || isDigit(c); });
+  return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || IsDecimalDigit(c); });
 }
 
 const std::string& NameOf(const NetObject& object) {

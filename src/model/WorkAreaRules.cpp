@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "model/ElementEvent.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 
@@ -10,7 +11,6 @@ namespace kaldo {
 namespace {
 
 inline constexpr std::string_view kProcedureWord = "Procedure ";
-inline constexpr std::string_view kEventParameters = "(NameComponent:TComponent);";
 
 // The NetList's visible arcs / elements, scanned from the end.
 template <typename T, typename Visit>
@@ -205,6 +205,21 @@ std::optional<TPoint> DragRelease(DragState& drag, const TimageS& element, bool 
   drag.dragging = false;
   return TPoint{releaseInElement.x + drag.rect.left - drag.last.x,
                 releaseInElement.y + drag.rect.top - drag.last.y};
+}
+
+WorkAreaKeySteps StepsOfKey(WorkAreaKey key, bool ctrlHeld) {
+  using Scroll = WorkAreaKeySteps::Scroll;
+  WorkAreaKeySteps steps;
+  switch (key) {
+    case WorkAreaKey::Down: steps.scroll = Scroll::VerticalForward; break;
+    case WorkAreaKey::Up: steps.scroll = Scroll::VerticalBack; break;
+    case WorkAreaKey::Right: steps.scroll = Scroll::HorizontalForward; break;
+    case WorkAreaKey::Left: steps.scroll = Scroll::HorizontalBack; break;
+    case WorkAreaKey::Delete: steps.deleteInspected = true; break;
+    case WorkAreaKey::Other: break;
+  }
+  steps.deselect = steps.scroll == Scroll::None && !ctrlHeld;
+  return steps;
 }
 
 int ScrollStep(int position, bool forward, int step, int range) {

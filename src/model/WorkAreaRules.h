@@ -93,6 +93,21 @@ void DragMove(DragState& drag, TPoint pointerInElement);
 std::optional<TPoint> DragRelease(DragState& drag, const TimageS& element, bool leftButton,
                                   TPoint releaseInElement);
 
+// The keys the working area answers itself.
+enum class WorkAreaKey { Down, Up, Right, Left, Delete, Other };
+
+// What one key press does, in the order of its steps: an arrow scrolls one bar, Delete deletes
+// the object the inspector shows, and every key but the four arrows deselects all elements
+// unless Ctrl is held.
+struct WorkAreaKeySteps {
+  enum class Scroll { None, VerticalForward, VerticalBack, HorizontalForward, HorizontalBack };
+  Scroll scroll = Scroll::None;
+  bool deleteInspected = false;
+  bool deselect = false;
+  bool operator==(const WorkAreaKeySteps&) const = default;
+};
+WorkAreaKeySteps StepsOfKey(WorkAreaKey key, bool ctrlHeld);
+
 // The next scroll position for an arrow key or a wheel notch; step is MouseWheel_CountStep.
 int ScrollStep(int position, bool forward, int step, int range = kWorkAreaRange);
 

@@ -5,9 +5,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/AppWindows.h"
-#include "app/MainWindow.h"
-
 namespace kaldo {
 
 QRect MaximisedBand(const QRect& mainFrame, const QRect& screen, const QRect& available) {
@@ -17,7 +14,8 @@ QRect MaximisedBand(const QRect& mainFrame, const QRect& screen, const QRect& av
   return QRect(screen.left(), top, screen.width(), std::max(height, 0));
 }
 
-TMinMax::TMinMax(QWidget* window) : QObject(window), window_(window) {
+TMinMax::TMinMax(QWidget* window, MainFrameSource mainFrame)
+    : QObject(window), window_(window), mainFrame_(std::move(mainFrame)) {
   window->installEventFilter(this);
   // From the start, not only after the first resize: a hidden window gets its resize events only
   // when shown, and the saved width applied before that must not be cut to the built-in limit.
@@ -25,10 +23,10 @@ TMinMax::TMinMax(QWidget* window) : QObject(window), window_(window) {
 }
 
 QRect TMinMax::CurrentBand() const {
-  QWidget* main = Windows().GlavNa1;
+  const std::optional<QRect> main = mainFrame_ ? mainFrame_() : std::nullopt;
   QScreen* screen = window_->screen();
   if (!main || !screen) return {};
-  return MaximisedBand(main->frameGeometry(), screen->geometry(), screen->availableGeometry());
+  return MaximisedBand(*main, screen->geometry(), screen->availableGeometry());
 }
 
 bool TMinMax::eventFilter(QObject* watched, QEvent* event) {

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::int64_t kLargestIntArgument = 2147483647;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::int32_t ReadDigits(std::string_view digits) {
@@ -42,7 +40,7 @@ std::string ValueAfterAssign(const UnitText& list, std::size_t line, std::size_t
         collecting = true;
         continue;
       }
-      if (collecting && (characters == ValueCharacters::All || IsDigit(c))) text += c;
+      if (collecting && (characters == ValueCharacters::All || IsDecimalDigit(c))) text += c;
     }
   }
   return text;

@@ -1,11 +1,12 @@
 // EvaluateIfs, BlankBranch and EvaluateCondition: if statements resolved by blanking the lines of
 // the branch that is not taken.
+#include "script/Conditions.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "script/NumberText.h"
-#include "script/Statements.h"
 #include "script/TextRules.h"
 
 namespace kaldo {

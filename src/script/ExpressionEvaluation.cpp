@@ -1,11 +1,15 @@
 // EvaluateExpression, ApplyOperators and ApplyOperator: an expression evaluated by rewriting its
 // decimal text, innermost-last group first, then the four operators in their own order.
+#include "script/ExpressionEvaluation.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "model/TextEncoding.h"
+#include "model/TextHelpers.h"
 #include "script/ExpressionFailure.h"
-#include "script/Expressions.h"
+#include "script/NumberText.h"
 #include "script/RandomGenerator.h"
 
 namespace kaldo {
@@ -23,12 +27,11 @@ constexpr std::int64_t kLargestRandomRange = 2147483647;
 // rewriting one expression is given up as an error instead of running for minutes.
 constexpr std::size_t kWorkLimit = 50'000'000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLowerLatin(char c) { return c >= 'a' && c <= 'z'; }
 // The characters of an operand: "-", "." and the digits.
-bool IsOperandChar(char c) { return c == '-' || c == '.' || IsDigit(c); }
+bool IsOperandChar(char c) { return c == '-' || c == '.' || IsDecimalDigit(c); }
 // A "-" after one of these is a subtraction, otherwise a sign.
-bool MakesSubtraction(char before) { return before == '-' || before == '.' || IsDigit(before) || before == '+'; }
+bool MakesSubtraction(char before) { return before == '-' || before == '.' || IsDecimalDigit(before) || before == '+'; }
 
 long double Checked(long double value) {
   if (std::isnan(value)) Fail("недопустимая операция");

@@ -24,14 +24,6 @@ bool EndsBackward(char c) {
 }
 bool EndsForward(char c) { return c == ':' || c == ';' || c == '<' || c == '=' || c == '>' || c == '}'; }
 
-std::string WithoutBlanks(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text)
-    if (c != ' ') result += c;
-  return result;
-}
-
 // a > b for digit texts without leading zeros.
 bool GreaterDigits(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() > b.size() : a > b;

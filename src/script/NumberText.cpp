@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
 
 namespace {
 
 constexpr int kDecimals = 10;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::size_t SkipDigits(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsDigit(text[at])) ++at;
+  while (at < text.size() && IsDecimalDigit(text[at])) ++at;
   return at;
 }
 
@@ -40,7 +40,7 @@ long long DecimalOrder(std::string_view text) {
     const bool negativeExponent = e < text.size() && text[e] == '-';
     if (e < text.size() && (text[e] == '-' || text[e] == '+')) ++e;
     long long exponent = 0;
-    for (; e < text.size() && IsDigit(text[e]); ++e)
+    for (; e < text.size() && IsDecimalDigit(text[e]); ++e)
       exponent = std::min<long long>(exponent * 10 + (text[e] - '0'), 1LL << 40);
     order += negativeExponent ? -exponent : exponent;
   }
@@ -68,7 +68,7 @@ long double ReadNumber(std::string_view text) {
   const std::size_t digitsStart = at;
   at = SkipDigits(text, at);
   bool anyDigit = at > digitsStart;
-  if (at + 1 < text.size() && text[at] == '.' && IsDigit(text[at + 1])) {
+  if (at + 1 < text.size() && text[at] == '.' && IsDecimalDigit(text[at + 1])) {
     at = SkipDigits(text, at + 1);
     anyDigit = true;
   }

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "model/TextEncoding.h"
+#include "script/UnitText.h"
 
 namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kInterfaceWord = "interface";
-constexpr std::string_view kImplementationWord = "implementation";
 constexpr int kSeparatorTailDashes = 40;
 constexpr int kSkeletonBlankLines = 4;
 
@@ -112,7 +111,7 @@ bool CreateProcedureAtCaret(UnitLineList& lines, int caretLine) {
   if (!CaretInInterface(lines, caretLine)) return false;
   const std::string declaration = lines[caretLine];  // indentation and trailing tabs included
   static const std::string implementationNote = Utf8ToCp1251("//Секция реализации");
-  const int implementationLine = SetHeaderLine(lines, "implementation", implementationNote, 0);
+  const int implementationLine = SetHeaderLine(lines, kImplementationWord, implementationNote, 0);
   if (AnyLineContains(lines, declaration, implementationLine)) return true;
 
   UnitLineList rebuilt;

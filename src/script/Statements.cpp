@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::string_view kHeaderStart = "procedure ";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldLatin(a[i]) != FoldLatin(b[i])) return false;
-  return true;
-}
-
 // Step 2 of SubstituteParameters: ":" ends a name and starts its type, ";" ends the type.
 std::vector<std::string> ParameterNames(std::string_view parameters) {
   std::vector<std::string> names;
@@ -71,7 +64,7 @@ bool IsOwnProcedureCall(std::string_view text, const TArrayProcedur& table) {
 const ProcedureRow* FindProcedure(std::string_view text, const TArrayProcedur& table) {
   const ProcedureRow* found = nullptr;
   for (const auto& row : table)
-    if (EqualsNoCase(row.name + ";", text)) found = &row;
+    if (SameNameAnyCase(row.name + ";", text)) found = &row;
   return found;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Procedure calls and if statements: inlining the unit's own procedures and blanking the
-// branches of if statements that are not taken.
+// The statement passes: inlining the calls of the unit's own procedures (here) and resolving
+// if statements (script/Conditions.h, included for the callers of both).
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "script/Conditions.h"
 #include "script/UnitLines.h"
 #include "script/UnitText.h"
 
@@ -27,20 +28,5 @@ const ProcedureRow* FindProcedure(std::string_view text, const TArrayProcedur& t
 // The parameter names of `parameters` replaced, in order, by the arguments of `arguments`.
 UnitText SubstituteParameters(UnitText body, std::string_view parameters,
                               std::string_view arguments);
-
-// Same number of lines, the untaken branch of every if statement blanked to " ".
-UnitText EvaluateIfs(const UnitText& list);
-
-enum class TakenBranch { Then, Else };
-
-// Blanks the untaken branch of the if statement whose then-line is `thenLine`.
-UnitText BlankBranch(const UnitText& list, std::size_t thenLine, TakenBranch taken);
-
-// The truth text of a lower-cased condition: the condition holds when it contains "0".
-std::string EvaluateCondition(std::string_view condition);
-
-inline bool ConditionHolds(std::string_view truthText) {
-  return truthText.find('0') != std::string_view::npos;
-}
 
 }  // namespace kaldo

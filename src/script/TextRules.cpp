@@ -27,12 +27,6 @@ std::size_t FindLong(std::string_view text, std::string_view what, std::size_t f
 
 }  // namespace
 
-std::string LowerLatin(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = FoldLatin(c);
-  return result;
-}
-
 std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from) {
   if (what.empty() || from > text.size() || what.size() > text.size() - from) return kNotFound;
   // Long texts searched for long names (an expression replaced in a megabyte line) would make the
@@ -46,13 +40,6 @@ std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t
     if (k == what.size()) return i;
   }
   return kNotFound;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return text.substr(begin, end - begin + 1);
 }
 
 }  // namespace kaldo

@@ -1,5 +1,6 @@
 #include "script/UnitLines.h"
 
+#include "model/ElementEvent.h"
 #include "script/TextRules.h"
 
 namespace kaldo {
@@ -7,34 +8,12 @@ namespace kaldo {
 namespace {
 
 constexpr std::string_view kComment = "//";
-constexpr std::string_view kImplementationWord = "implementation";
-constexpr std::string_view kInterfaceWord = "interface";
 constexpr std::string_view kProcedureWord = "procedure";
 constexpr std::string_view kOpenBraceLine = "  {";
 constexpr std::string_view kCloseBraceLine = "  };";
 constexpr std::string_view kBodyEnd = "};";
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-std::string WithoutBlanks(std::string_view text) {
-  std::string result;
-  for (char c : text)
-    if (c != ' ') result += c;
-  return result;
-}
-
-// Every occurrence removed in one walk from the left; what the removal joins is not searched
-// again.
-std::string RemoveEvery(std::string_view text, std::string_view what) {
-  std::string result;
-  std::size_t from = 0;
-  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
-    result.append(text.substr(from, at - from));
-    from = at + what.size();
-  }
-  result.append(text.substr(from));
-  return result;
-}
 
 }  // namespace
 
@@ -206,6 +185,10 @@ TArrayProcedur BuildProcedureTable(const UnitText& unitCopy) {
     table.push_back(std::move(row));
   }
   return table;
+}
+
+std::vector<std::string> DeclarationsFor(std::string_view eventText, const UnitText& lines) {
+  return FindDeclarations(RemoveEvery(eventText, kEventParameters), lines);
 }
 
 }  // namespace kaldo

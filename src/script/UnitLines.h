@@ -30,6 +30,10 @@ UnitText ReplaceWord(const UnitText& lines, std::string_view name, std::string_v
 // The declaration texts of the interface section that contain `word`, in line order.
 std::vector<std::string> FindDeclarations(std::string_view word, const UnitText& lines);
 
+// The procedures the inspector offers for an event: FindDeclarations of `eventText` with every
+// event parameter list "(NameComponent:TComponent);" taken out of it.
+std::vector<std::string> DeclarationsFor(std::string_view eventText, const UnitText& lines);
+
 // The declaration around column `column` of line `line`, reaching back no further than line
 // `firstLine` (the first line of the interface section).
 std::string DeclarationText(const UnitText& lines, std::size_t line, std::size_t column,

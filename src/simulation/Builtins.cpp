@@ -18,13 +18,6 @@ namespace {
 
 bool Present(const std::string& value) { return value != kNoStringArgument; }
 
-std::string WithoutBlanks(std::string_view text) {
-  std::string result;
-  for (char c : text)
-    if (c != ' ') result += c;
-  return result;
-}
-
 // The items of a comma list: the value followed by a comma, split at every comma, blanks
 // dropped; at most `limit` items.
 std::vector<std::string> CommaItems(const std::string& value, std::size_t limit) {

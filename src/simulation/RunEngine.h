@@ -12,6 +12,7 @@
 #include "script/UnitLines.h"
 #include "script/UnitText.h"
 #include "simulation/NetCache.h"
+#include "simulation/RunLengthRules.h"
 #include "simulation/RunView.h"
 #include "simulation/TokenLayer.h"
 
@@ -25,8 +26,6 @@ class RunFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-inline constexpr std::string_view kNotAktualParametr = "Not aktual parametr";
 
 // The most tokens one run may create. Removed tokens stay (hidden) until the run's view
 // closes, some 250 bytes each, so a run that keeps creating tokens ends with a message here

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
 
 bool AcceptsRunLengthChar(char32_t typed) {
@@ -9,8 +11,6 @@ bool AcceptsRunLengthChar(char32_t typed) {
 }
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 RunLengthNumber Failure(std::size_t zeroBasedIndex) {
   return RunLengthNumber{false, 0, static_cast<int>(zeroBasedIndex) + 1};
@@ -34,7 +34,7 @@ RunLengthNumber ReadRunLength(std::string_view text) {
                                       : std::numeric_limits<std::int32_t>::max();
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    if (!IsDigit(text[i])) return Failure(i);
+    if (!IsDecimalDigit(text[i])) return Failure(i);
     magnitude = magnitude * 10 + (text[i] - '0');
     if (magnitude > limit) return Failure(i);
   }

@@ -8,7 +8,9 @@ namespace kaldo {
 
 // The dialog's warnings, exactly as the user sees them.
 inline constexpr std::string_view kRunLengthErrorAtPosition = "Error at position: ";
-inline constexpr std::string_view kRunLengthNoMarks = "Not aktual parametr";
+// A model in which no marking element was ever placed: the dialog refuses with this, and the
+// run's own guard says it again should such a model reach it.
+inline constexpr std::string_view kNotAktualParametr = "Not aktual parametr";
 inline constexpr std::string_view kRunLengthNotPositive = "Time not aktual";
 
 inline constexpr char32_t kBackspaceChar = 8;

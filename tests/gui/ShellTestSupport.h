@@ -1,12 +1,27 @@
 #pragma once
-// Helpers of the shell's window tests: answering modal boxes and dialogs while a command runs.
+// Helpers of the shell's window tests: the program's windows as start-up makes them, and
+// answering modal boxes and dialogs while a command runs.
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+#include "app/AppController.h"
 
 namespace kaldo::test {
+
+// The program as start-up makes it; one at a time in a test executable.
+inline std::unique_ptr<AppController>& Program() {
+  static std::unique_ptr<AppController> program;
+  return program;
+}
+inline AppController& App() { return *Program(); }
+inline void CreateProgramWindows(const QString& commandLineModel) {
+  Program() = std::make_unique<AppController>(commandLineModel);
+}
+inline void DestroyProgramWindows() { Program().reset(); }
 
 // While alive, closes every modal window that comes up: message boxes are accepted and their
 // texts kept; other dialogs go to `handler` when set, otherwise they are rejected.

@@ -241,7 +241,6 @@ class TestInspector : public QObject {
   void f9RunsFromEveryPartOfTheWindow() {
     QFETCH(QString, target);
     w->main->SetRunEnabled(true);
-    Windows().OKBottomDlg = new TOKBottomDlg();
     w->Place("CIRCLE", {100, 80});
     w->ClickOn("CIRCLE1");
     w->inspector->EventsTab->setCurrentIndex(1);
@@ -264,8 +263,6 @@ class TestInspector : public QObject {
     poll.start();
     QTest::keyClick(widget, Qt::Key_F9);
     QTRY_COMPARE(dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
-    delete Windows().OKBottomDlg;
-    Windows().OKBottomDlg = nullptr;
   }
 };
 

@@ -19,7 +19,6 @@
 
 #include "ShellTestSupport.h"
 #include "app/AboutBox.h"
-#include "app/AppWindows.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/RunForm.h"
@@ -34,6 +33,7 @@
 
 using namespace kaldo;
 using kaldo::test::ModalCatcher;
+using namespace kaldo::test;
 
 namespace {
 
@@ -65,7 +65,7 @@ QString UnitLine(const UnitText& lines) {
   return {};
 }
 
-TGlavNa1* Main() { return Windows().GlavNa1; }
+TGlavNa1* Main() { return Program() ? Program()->MainWindow() : nullptr; }
 
 // Everything in a folder, hidden files included, in code point order.
 QStringList Entries(const QString& folder) {
@@ -107,29 +107,29 @@ class TestMainWindow : public QObject {
   }
 
   void startUpCreatesEveryWindowHiddenThenShowsThree() {
-    AppWindows& w = Windows();
-    QVERIFY(w.GlavNa1 && w.RabForm && w.Redactor && w.AboutBox && w.Inspector && w.RunForm && w.OKBottomDlg &&
-            w.SetupForm);
-    QCOMPARE(w.GlavNa1->windowTitle(), QStringLiteral("KALDO 1.0.0.0"));
-    QCOMPARE(w.RabForm->windowTitle(), QStringLiteral("Рабочая область"));
-    QCOMPARE(w.Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
-    for (QWidget* window : std::initializer_list<QWidget*>{w.RabForm, w.Redactor, w.Inspector, w.RunForm})
+    AppController& w = App();
+    QVERIFY(w.MainWindow() && w.WorkArea() && w.Editor() && w.AboutBox() && w.Inspector() && w.RunView() && w.RunLengthDialog() &&
+            w.SetupDialog());
+    QCOMPARE(w.MainWindow()->windowTitle(), QStringLiteral("KALDO 1.0.0.0"));
+    QCOMPARE(w.WorkArea()->windowTitle(), QStringLiteral("Рабочая область"));
+    QCOMPARE(w.Editor()->windowTitle(), QStringLiteral("Текстовый редактор"));
+    for (QWidget* window : std::initializer_list<QWidget*>{w.WorkArea(), w.Editor(), w.Inspector(), w.RunView()})
       QVERIFY(!window->isVisible());
-    QVERIFY(w.GlavNa1->RunEnabled());
+    QVERIFY(w.MainWindow()->RunEnabled());
 
     // The windows the main window owns were created in the order about box, run length
     // dialog, settings dialog (the inspector's part of the order is in the next test).
     QList<QObject*> owned;
-    for (QObject* child : w.GlavNa1->children())
-      if (child == w.AboutBox || child == w.OKBottomDlg || child == w.SetupForm) owned.append(child);
-    QCOMPARE(owned, (QList<QObject*>{w.AboutBox, w.OKBottomDlg, w.SetupForm}));
+    for (QObject* child : w.MainWindow()->children())
+      if (child == w.AboutBox() || child == w.RunLengthDialog() || child == w.SetupDialog()) owned.append(child);
+    QCOMPARE(owned, (QList<QObject*>{w.AboutBox(), w.RunLengthDialog(), w.SetupDialog()}));
 
     ShowOrder order;
     qApp->installEventFilter(&order);
-    w.GlavNa1->show();
+    w.MainWindow()->show();
     qApp->removeEventFilter(&order);
-    QCOMPARE(order.shown, (QList<QObject*>{w.GlavNa1, w.Redactor, w.RabForm, w.Inspector}));
-    QVERIFY(!w.RunForm->isVisible());
+    QCOMPARE(order.shown, (QList<QObject*>{w.MainWindow(), w.Editor(), w.WorkArea(), w.Inspector()}));
+    QVERIFY(!w.RunView()->isVisible());
   }
 
   void commandLineModelIsOpenedDuringStartUp() {
@@ -138,10 +138,10 @@ class TestMainWindow : public QObject {
     WriteModel(path);
     WriteText(home_.filePath(QStringLiteral("start.ald")), "Unit start;\r\nline two\r\n");
     CreateProgramWindows(path);
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("start"));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("start.ald"));
-    QCOMPARE(Windows().Redactor->CurrentLines(), (UnitText{"Unit start;", "line two"}));
-    QCOMPARE(Windows().RabForm->Model().NetList().size(), std::size_t{1});
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("start"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("start.ald"));
+    QCOMPARE(App().Editor()->CurrentLines(), (UnitText{"Unit start;", "line two"}));
+    QCOMPARE(App().WorkArea()->Model().NetList().size(), std::size_t{1});
     QCOMPARE(Main()->ModelDir(), home_.path() + QLatin1Char('/'));
   }
 
@@ -232,12 +232,12 @@ class TestMainWindow : public QObject {
     // Pressing the selection button drops the arc being drawn; the working area's return to
     // the selection tool does not.
     Main()->SetCurrentTool(QStringLiteral("ARROW"));
-    Windows().RabForm->Model().PendingArc = {"CIRCLE1", ""};
+    App().WorkArea()->Model().PendingArc = {"CIRCLE1", ""};
     Main()->PressArrowStop();
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
-    QCOMPARE(Windows().RabForm->Model().PendingArc, (TToshki{"CIRCLE1", ""}));
+    QCOMPARE(App().WorkArea()->Model().PendingArc, (TToshki{"CIRCLE1", ""}));
     Main()->SetCurrentTool(QStringLiteral("ARROWSTOP"));
-    QCOMPARE(Windows().RabForm->Model().PendingArc, TToshki{});
+    QCOMPARE(App().WorkArea()->Model().PendingArc, TToshki{});
     Main()->SetCurrentTool(QStringLiteral("NOTHING"));
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));
   }
@@ -281,25 +281,54 @@ class TestMainWindow : public QObject {
     Main()->SetViewFormEnabled(true);
     QVERIFY(Main()->ViewFormButton->isEnabled() && Main()->ViewFormItem->isEnabled());
     Main()->show();
-    Windows().RabForm->showMinimized();
+    App().WorkArea()->showMinimized();
     Main()->ViewFormItem->trigger();
-    QVERIFY(Windows().RabForm->isVisible());
-    QVERIFY(!Windows().RabForm->isMinimized());
+    QVERIFY(App().WorkArea()->isVisible());
+    QVERIFY(!App().WorkArea()->isMinimized());
   }
 
   void newReplacesWorkAreaAndEditor() {
     Main()->show();
-    TRabForm* oldArea = Windows().RabForm;
-    TRedactor* oldEditor = Windows().Redactor;
-    Windows().Redactor->SetLines({"changed"});
+    TRabForm* oldArea = App().WorkArea();
+    TRedactor* oldEditor = App().Editor();
+    App().Editor()->SetLines({"changed"});
     Main()->NewModel();
-    QVERIFY(Windows().RabForm != oldArea);
-    QVERIFY(Windows().Redactor != oldEditor);
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Графический редактор"));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
-    QVERIFY(Windows().RabForm->isVisible() && Windows().Redactor->isVisible());
+    QVERIFY(App().WorkArea() != oldArea);
+    QVERIFY(App().Editor() != oldEditor);
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("Графический редактор"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("Текстовый редактор"));
+    QCOMPARE(App().Editor()->CurrentLines(), UnitTemplate());
+    QVERIFY(App().WorkArea()->isVisible() && App().Editor()->isVisible());
     QVERIFY(Main()->RunEnabled());
+  }
+
+  // The working area and the script editor New makes are wired as the first ones: the palette,
+  // the inspector, the procedure of a double click, F9, and closing the editor.
+  void newModelWindowsAreWiredLikeTheFirst() {
+    Main()->show();
+    Main()->NewModel();
+    TRabForm* area = App().WorkArea();
+    TRedactor* editor = App().Editor();
+    QVERIFY(QTest::qWaitForWindowExposed(area));
+    Main()->SetCurrentTool(QStringLiteral("CIRCLE"));
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(60, 50));
+    QCOMPARE(area->Model().NetList().size(), std::size_t{1});
+    QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));  // the tool was used
+    const QPoint centre(60 + 14, 50 + 14);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, centre);
+    QCOMPARE(QString::fromStdString(App().Inspector()->NameCell()), QStringLiteral("CIRCLE1"));
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, {}, centre);
+    const UnitText lines = editor->CurrentLines();
+    QVERIFY(std::find(lines.begin(), lines.end(), "Procedure CIRCLE1OnChange(NameComponent:TComponent);") != lines.end());
+    for (QWidget* window : std::initializer_list<QWidget*>{area, editor->RichEdit1}) {
+      ModalCatcher catcher;
+      QTest::keyClick(window, Qt::Key_F9);
+      QTRY_COMPARE(catcher.dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
+    }
+    editor->close();
+    QVERIFY(!Main()->RunEnabled());
+    QVERIFY(App().WorkArea() == nullptr);
   }
 
   void saveAsWritesBothFilesAndNamesTheUnit() {
@@ -308,12 +337,12 @@ class TestMainWindow : public QObject {
     QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("model"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ald"))));
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("model"));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ald"));
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("model"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ald"));
     const std::optional<UnitText> saved = ReadUnitText(QFile::encodeName(dir.filePath("model.ald")).toStdString());
     QVERIFY(saved);
     QCOMPARE(UnitLine(*saved), QStringLiteral("Unit model;"));
-    QCOMPARE(*saved, Windows().Redactor->CurrentLines());
+    QCOMPARE(*saved, App().Editor()->CurrentLines());
     QCOMPARE(Main()->ModelDir(), startDir);  // Save As does not move the dialogs' folder
     QCOMPARE(Main()->Progress1Bar1->value(), 0);
   }
@@ -324,13 +353,13 @@ class TestMainWindow : public QObject {
     QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("model.ALF"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ALF"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ald"))));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ALF.ald"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ALF.ald"));
 
     ModalCatcher catcher;
     QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("model.ALF.ALF")), true));
     QVERIFY(catcher.texts.isEmpty());
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("model.ALF.ald"));
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("model.ALF"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ALF.ald"));
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("model.ALF"));
   }
 
   void saveAsThatCannotWriteKeepsTheOldFiles() {
@@ -345,8 +374,8 @@ class TestMainWindow : public QObject {
     QFile unit(dir.filePath(QStringLiteral("kept.ald")));
     QVERIFY(unit.open(QIODevice::ReadOnly));
     QCOMPARE(unit.readAll(), QByteArray("old unit\r\n"));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));  // names unchanged
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Рабочая область"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("Текстовый редактор"));  // names unchanged
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("Рабочая область"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.ald")});  // no leftovers
   }
 
@@ -381,9 +410,9 @@ class TestMainWindow : public QObject {
     ModalCatcher catcher;
     QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("a.b.ALF")), true));
     QVERIFY(catcher.texts.isEmpty());
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("a.b"));
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("a.b.ald"));
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitText{"Unit a.b;"});
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("a.b"));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("a.b.ald"));
+    QCOMPARE(App().Editor()->CurrentLines(), UnitText{"Unit a.b;"});
   }
 
   void unitTextBytesSurviveOpenAndSaveAs() {
@@ -410,9 +439,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(catcher.texts,
              QStringList{QStringLiteral("Не найден файл: ") + dir.filePath(QStringLiteral("lone.ald")) +
                          QStringLiteral("\n\rзаменяется стандартным решением")});
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
-    QCOMPARE(Windows().Redactor->windowTitle(), QStringLiteral("Текстовый редактор"));
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("lone"));
+    QCOMPARE(App().Editor()->CurrentLines(), UnitTemplate());
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("Текстовый редактор"));
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("lone"));
   }
 
   void unreadableUnitTextIsReportedAndTheTemplateKept() {
@@ -423,7 +452,7 @@ class TestMainWindow : public QObject {
     QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("odd.ALF")), true));
     QCOMPARE(catcher.texts.size(), 1);
     QVERIFY(catcher.texts.first().contains(QStringLiteral("odd.ald")));
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+    QCOMPARE(App().Editor()->CurrentLines(), UnitTemplate());
   }
 
   void badModelFileIsReportedAndNothingChanges_data() {
@@ -443,9 +472,9 @@ class TestMainWindow : public QObject {
     QVERIFY(!Main()->OpenFileName(path, false));
     QCOMPARE(catcher.texts.size(), 1);
     QCOMPARE(Main()->ModelDir(), folder);
-    QCOMPARE(Windows().RabForm->windowTitle(), QStringLiteral("Рабочая область"));
-    QVERIFY(Windows().RabForm->Model().NetList().empty());
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitTemplate());
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("Рабочая область"));
+    QVERIFY(App().WorkArea()->Model().NetList().empty());
+    QCOMPARE(App().Editor()->CurrentLines(), UnitTemplate());
     QVERIFY(Main()->RunEnabled());
   }
 
@@ -500,18 +529,18 @@ class TestMainWindow : public QObject {
       nameEdit->setText(dir.filePath(QStringLiteral("upper.ALF")));
       static_cast<QDialog*>(dialog)->accept();
     };
-    Windows().Redactor->SetLines({"x"});
+    App().Editor()->SetLines({"x"});
     Main()->OpenCommand();
     QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
-    QCOMPARE(Windows().Redactor->CurrentLines(), UnitText{"Unit upper;"});
+    QCOMPARE(App().Editor()->CurrentLines(), UnitText{"Unit upper;"});
 
     // Cancelling changes nothing.
     catcher.handler = [](QWidget* modal) {
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     };
-    TRedactor* editor = Windows().Redactor;
+    TRedactor* editor = App().Editor();
     Main()->OpenCommand();
-    QCOMPARE(Windows().Redactor, editor);
+    QCOMPARE(App().Editor(), editor);
   }
 
   void runCommandNeedsAnOpenModel() {
@@ -521,10 +550,10 @@ class TestMainWindow : public QObject {
       QTest::keyClick(Main(), Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
       QTRY_COMPARE(catcher.dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
     }
-    Windows().Redactor->close();
+    App().Editor()->close();
     QVERIFY(!Main()->RunEnabled());
-    QVERIFY(Windows().RabForm == nullptr);
-    QVERIFY(Windows().Redactor && !Windows().Redactor->isVisible());
+    QVERIFY(App().WorkArea() == nullptr);
+    QVERIFY(App().Editor() && !App().Editor()->isVisible());
     emit Main()->StartMenu->aboutToShow();
     QVERIFY(!Main()->StartItem->isEnabled());
     {
@@ -532,24 +561,24 @@ class TestMainWindow : public QObject {
       QTest::keyClick(Main(), Qt::Key_F9);
       Main()->StartItem->trigger();
       Main()->StartTB->trigger();
-      QTest::keyClick(Windows().Redactor->RichEdit1, Qt::Key_F9);
+      QTest::keyClick(App().Editor()->RichEdit1, Qt::Key_F9);
       QTest::qWait(50);
       QVERIFY(catcher.dialogs.isEmpty());
     }
     Main()->NewModel();
     QVERIFY(Main()->RunEnabled());
-    QVERIFY(Windows().RabForm != nullptr);
+    QVERIFY(App().WorkArea() != nullptr);
   }
 
   void saveAsWithoutOpenModelDoesNothing() {
-    Windows().Redactor->close();
+    App().Editor()->close();
     QTemporaryDir dir;
     QVERIFY(!Main()->SaveAs(dir.filePath(QStringLiteral("none"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.ALF"))));
   }
 
   void aboutBoxShowsProductAndClosesOnClick() {
-    TAboutBox* box = Windows().AboutBox;
+    TAboutBox* box = App().AboutBox();
     QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
     QStringList texts;
     for (QLabel* label : box->findChildren<QLabel*>())
@@ -566,7 +595,7 @@ class TestMainWindow : public QObject {
   void closingWritesSettingsAndEndsWithoutAsking() {
     Main()->show();
     QSignalSpy ends(Main(), &TGlavNa1::programEnds);
-    Windows().Redactor->SetLines({"unsaved"});
+    App().Editor()->SetLines({"unsaved"});
     ModalCatcher catcher;
     Main()->close();
     QCOMPARE(ends.count(), 1);

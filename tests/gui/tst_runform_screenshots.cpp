@@ -7,7 +7,8 @@
 
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
-#include "editor/NetPicture.h"
+#include "app/NetPicture.h"
+#include "app/OpenModel.h"
 #include "model/ModelFile.h"
 #include "model/Settings.h"
 #include "script/Clock.h"
@@ -31,7 +32,13 @@ class RunFormScreenshots : public QObject {
   }
 
   void dialog() {
-    TOKBottomDlg dialog;
+    struct NoModel : OpenModel {
+      TRabForm* WorkArea() const override { return nullptr; }
+      TRedactor* Editor() const override { return nullptr; }
+      void Renew() override {}
+    } model;
+    TRunForm view;
+    TOKBottomDlg dialog(view, model);
     dialog.Edit1->setText(QStringLiteral("100"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/AppWindows.h"
+#include "app/NetPicture.h"
+#include "app/OpenModel.h"
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
 #include "app/ScriptEditor.h"
-#include "editor/NetPicture.h"
 #include "editor/WorkArea.h"
 #include "model/DataFolder.h"
 #include "model/Net.h"
@@ -65,12 +65,23 @@ QString AnswerNextBox(int timeoutMs = 5000) {
   return QString();
 }
 
+// The windows of one test: a working area and a script editor as the open model, the animation
+// view and the dialog that hands its runs on to it.
+TRunForm* theView = nullptr;
+struct TestModel : OpenModel {
+  TRabForm* area = nullptr;
+  TRedactor* editor = nullptr;
+  TRabForm* WorkArea() const override { return area; }
+  TRedactor* Editor() const override { return editor; }
+  void Renew() override {}
+};
+
 // Calls `action` as soon as the animation view is shown (the dialog's OK does not return before
 // the view has closed).
 void WhenViewShown(std::function<void(TRunForm&)> action) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-    TRunForm* view = Windows().RunForm;
+    TRunForm* view = theView;
     if (view == nullptr || !view->isVisible()) return;
     poll->stop();
     poll->deleteLater();
@@ -96,11 +107,10 @@ class RunLengthDialogTest : public QObject {
     workArea_ = std::make_unique<TRabForm>();
     editor_ = std::make_unique<TRedactor>();
     view_ = std::make_unique<TRunForm>();
-    dialog_ = std::make_unique<TOKBottomDlg>();
-    Windows().RabForm = workArea_.get();
-    Windows().Redactor = editor_.get();
-    Windows().RunForm = view_.get();
-    Windows().OKBottomDlg = dialog_.get();
+    model_.area = workArea_.get();
+    model_.editor = editor_.get();
+    theView = view_.get();
+    dialog_ = std::make_unique<TOKBottomDlg>(*view_, model_);
     workArea_->AdoptModel(RunnableNet(), ScrollPosition{});
     workArea_->resize(600, 400);
     workArea_->show();
@@ -115,7 +125,8 @@ class RunLengthDialogTest : public QObject {
     view_.reset();
     editor_.reset();
     workArea_.reset();
-    Windows() = AppWindows{};
+    model_ = TestModel{};
+    theView = nullptr;
   }
 
   void controlsStandAtTheirPlaces() {
@@ -298,6 +309,7 @@ class RunLengthDialogTest : public QObject {
   std::unique_ptr<TRedactor> editor_;
   std::unique_ptr<TRunForm> view_;
   std::unique_ptr<TOKBottomDlg> dialog_;
+  TestModel model_;
   QString answer_;
   int viewClosings_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/AppWindows.h"
+#include "ShellTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
@@ -19,6 +19,7 @@
 #include "script/Clock.h"
 
 using namespace kaldo;
+using namespace kaldo::test;
 
 namespace {
 
@@ -68,14 +69,14 @@ class RunFromMainWindowTest : public QObject {
   void f9RunsTheOpenModelThroughTheDialogAndTheView() {
     QVERIFY(CopyExample(QStringLiteral("bank"), home_.path()));
     CreateProgramWindows(home_.filePath(QStringLiteral("bank.ALF")));
-    Windows().GlavNa1->show();
+    App().MainWindow()->show();
     Settings.Start_Stat = true;
     const QString statistics = home_.filePath(QStringLiteral("bankstat.txt"));
     QFile::remove(statistics);
 
-    TRabForm* workArea = Windows().RabForm;
-    TOKBottomDlg* dialog = Windows().OKBottomDlg;
-    TRunForm* view = Windows().RunForm;
+    TRabForm* workArea = App().WorkArea();
+    TOKBottomDlg* dialog = App().RunLengthDialog();
+    TRunForm* view = App().RunView();
     QVERIFY(workArea && dialog && view);
     QCOMPARE(workArea->windowTitle(), QStringLiteral("bank"));
     workArea->SetScrollPos(ScrollPosition{50, 70});
@@ -111,7 +112,7 @@ class RunFromMainWindowTest : public QObject {
       dialog->Edit1->setFocus();
       QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog->Edit1, Qt::Key_Return); });
     });
-    QTest::keyClick(Windows().GlavNa1, Qt::Key_F9);  // returns when the dialog has closed
+    QTest::keyClick(App().MainWindow(), Qt::Key_F9);  // returns when the dialog has closed
 
     QVERIFY(dialogSeen);
     QVERIFY(dialogCentred);

@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include "ShellTestSupport.h"
-#include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
 #include "app/StartUp.h"
@@ -23,10 +22,11 @@
 
 using namespace kaldo;
 using kaldo::test::ModalCatcher;
+using namespace kaldo::test;
 
 namespace {
 
-TRedactor* Editor() { return Windows().Redactor; }
+TRedactor* Editor() { return Program() ? Program()->Editor() : nullptr; }
 
 int IndexOf(const UnitText& lines, const std::string& text, int from = 0) {
   for (int i = from; i < static_cast<int>(lines.size()); ++i)
@@ -85,7 +85,7 @@ class TestScriptEditor : public QObject {
   }
 
   void maximisedEditorFillsTheBandBelowTheMainWindow() {
-    TGlavNa1* main = Windows().GlavNa1;
+    TGlavNa1* main = App().MainWindow();
     main->show();
     main->setGeometry(0, 0, 800, 120);
     QVERIFY(QTest::qWaitForWindowExposed(main));
@@ -235,7 +235,7 @@ class TestScriptEditor : public QObject {
   }
 
   void f9RunsAndClosingEndsTheModel() {
-    Windows().GlavNa1->show();
+    App().MainWindow()->show();
     {
       ModalCatcher catcher;
       QTest::keyClick(Editor()->RichEdit1, Qt::Key_F9, Qt::AltModifier);
@@ -243,9 +243,9 @@ class TestScriptEditor : public QObject {
     }
     Editor()->close();
     QVERIFY(!Editor()->isVisible());
-    QVERIFY(Windows().Redactor != nullptr);  // only hidden
-    QVERIFY(Windows().RabForm == nullptr);
-    QVERIFY(!Windows().GlavNa1->RunEnabled());
+    QVERIFY(App().Editor() != nullptr);  // only hidden
+    QVERIFY(App().WorkArea() == nullptr);
+    QVERIFY(!App().MainWindow()->RunEnabled());
     ModalCatcher catcher;
     QTest::keyClick(Editor()->RichEdit1, Qt::Key_F9);
     QTest::keyClick(Editor(), Qt::Key_F9);

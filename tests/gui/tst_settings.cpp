@@ -12,7 +12,6 @@
 #include <QtTest>
 
 #include "ShellTestSupport.h"
-#include "app/AppWindows.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
@@ -27,11 +26,12 @@
 
 using namespace kaldo;
 using kaldo::test::ModalCatcher;
+using namespace kaldo::test;
 
 namespace {
 
-TGlavNa1* Main() { return Windows().GlavNa1; }
-TSetupForm* Dialog() { return Windows().SetupForm; }
+TGlavNa1* Main() { return Program() ? Program()->MainWindow() : nullptr; }
+TSetupForm* Dialog() { return Program() ? Program()->SetupDialog() : nullptr; }
 
 // Starts the windows as the program does and shows the main window (which reads the file).
 void Start() {
@@ -97,13 +97,13 @@ class TestSettings : public QObject {
 
   void withoutAFileEveryValueTakesItsDefault() {
     QCOMPARE(Settings, DefaultSettings());
-    QCOMPARE(Bounds(Windows().Inspector), QRect(6, 133, 228, 518));
-    QCOMPARE(Bounds(Windows().RabForm), QRect(275, 175, 652, 363));
-    QCOMPARE(Bounds(Windows().Redactor), QRect(275, 175, 652, 363));
+    QCOMPARE(Bounds(App().Inspector()), QRect(6, 133, 228, 518));
+    QCOMPARE(Bounds(App().WorkArea()), QRect(275, 175, 652, 363));
+    QCOMPARE(Bounds(App().Editor()), QRect(275, 175, 652, 363));
     QCOMPARE(Bounds(Main()), QRect(2, 4, 1000, 125));
-    QCOMPARE(Windows().Redactor->FontSize(), 8);
-    QCOMPARE(Windows().Redactor->BackgroundColour(), kColourWhite);
-    QCOMPARE(Windows().Redactor->FontColour(), Colour{0});
+    QCOMPARE(App().Editor()->FontSize(), 8);
+    QCOMPARE(App().Editor()->BackgroundColour(), kColourWhite);
+    QCOMPARE(App().Editor()->FontColour(), Colour{0});
     for (QToolBar* bar : Main()->Bars()) QVERIFY(!bar->isHidden());
   }
 
@@ -124,11 +124,11 @@ class TestSettings : public QObject {
   }
 
   void windowBoundsAndBarsRoundTripThroughARestart() {
-    Windows().Inspector->setGeometry(QRect(11, 140, 250, 400));
-    Windows().RabForm->move(300, 200);
-    Windows().RabForm->resize(700, 380);
-    Windows().Redactor->move(320, 210);
-    Windows().Redactor->resize(640, 300);
+    App().Inspector()->setGeometry(QRect(11, 140, 250, 400));
+    App().WorkArea()->move(300, 200);
+    App().WorkArea()->resize(700, 380);
+    App().Editor()->move(320, 210);
+    App().Editor()->resize(640, 300);
     Main()->move(5, 6);
     Main()->resize(1100, 130);
     // ViewBar hidden; PallBar moved up beside MenuBar.
@@ -143,16 +143,16 @@ class TestSettings : public QObject {
                          {Main()->Bar(QStringLiteral("ProgressBar")), 2, 1, true}});
     QTest::qWait(20);
     QCOMPARE(pall->y(), menu->y());
-    const QRect inspector = Bounds(Windows().Inspector);
-    const QRect area = Bounds(Windows().RabForm);
-    const QRect editor = Bounds(Windows().Redactor);
+    const QRect inspector = Bounds(App().Inspector());
+    const QRect area = Bounds(App().WorkArea());
+    const QRect editor = Bounds(App().Editor());
     const QRect main = Bounds(Main());
 
     Restart();
     QTest::qWait(20);
-    QCOMPARE(Bounds(Windows().Inspector), inspector);
-    QCOMPARE(Bounds(Windows().RabForm), area);
-    QCOMPARE(Bounds(Windows().Redactor), editor);
+    QCOMPARE(Bounds(App().Inspector()), inspector);
+    QCOMPARE(Bounds(App().WorkArea()), area);
+    QCOMPARE(Bounds(App().Editor()), editor);
     QCOMPARE(Bounds(Main()), main);
     QVERIFY(Main()->Bar(QStringLiteral("ViewBar"))->isHidden());
     menu = Main()->Bar(QStringLiteral("MenuBar"));
@@ -166,11 +166,11 @@ class TestSettings : public QObject {
   // Closing the script editor discards the working area; closing the program then must not
   // replace the area's saved bounds by the built-in ones.
   void discardedWorkAreaKeepsItsSavedBounds() {
-    Windows().RabForm->move(321, 222);
-    Windows().RabForm->resize(701, 381);
+    App().WorkArea()->move(321, 222);
+    App().WorkArea()->resize(701, 381);
     Restart();
-    Windows().Redactor->close();
-    QVERIFY(Windows().RabForm == nullptr);
+    App().Editor()->close();
+    QVERIFY(App().WorkArea() == nullptr);
     Stop();
     IniFile ini;
     QVERIFY(ini.LoadFile(IniPath().toStdString()).empty());
@@ -181,7 +181,7 @@ class TestSettings : public QObject {
     // Without saved bounds the built-in ones are written.
     QFile::remove(IniPath());
     Start();
-    Windows().Redactor->close();
+    App().Editor()->close();
     Stop();
     IniFile fresh;
     QVERIFY(fresh.LoadFile(IniPath().toStdString()).empty());
@@ -200,8 +200,8 @@ class TestSettings : public QObject {
     Stop();
     QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
     Start();
-    for (QWidget* window : {static_cast<QWidget*>(Windows().Inspector), static_cast<QWidget*>(Windows().RabForm),
-                            static_cast<QWidget*>(Windows().Redactor), static_cast<QWidget*>(Main())}) {
+    for (QWidget* window : {static_cast<QWidget*>(App().Inspector()), static_cast<QWidget*>(App().WorkArea()),
+                            static_cast<QWidget*>(App().Editor()), static_cast<QWidget*>(Main())}) {
       QVERIFY2(window->width() <= 8192 && window->height() <= 8192, qPrintable(window->objectName()));
     }
     QCOMPARE(Main()->width(), 1200);
@@ -230,10 +230,10 @@ class TestSettings : public QObject {
     Stop();
     QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
     Start();
-    QCOMPARE(Windows().Redactor->FontSize(), 12);
-    QCOMPARE(Windows().Redactor->BackgroundColour(), RgbColour(0, 0, 128));
+    QCOMPARE(App().Editor()->FontSize(), 12);
+    QCOMPARE(App().Editor()->BackgroundColour(), RgbColour(0, 0, 128));
     QCOMPARE(Settings.ColorFonRed_Default, RgbColour(0, 0, 128));
-    QCOMPARE(Windows().Redactor->FontColour(), RgbColour(255, 255, 0));
+    QCOMPARE(App().Editor()->FontColour(), RgbColour(255, 255, 0));
   }
 
   void dialogReopensOnTheLastPageAfterARestart() {
@@ -370,9 +370,9 @@ class TestSettings : public QObject {
       d->NomerFiBox1->setChecked(true);
       QTest::mouseClick(d->ApplyButton, Qt::LeftButton);
     });
-    QCOMPARE(Windows().Redactor->FontSize(), 11);
-    QCOMPARE(Windows().Redactor->BackgroundColour(), kColourBlue);
-    QCOMPARE(Windows().Redactor->FontColour(), kColourWhite);
+    QCOMPARE(App().Editor()->FontSize(), 11);
+    QCOMPARE(App().Editor()->BackgroundColour(), kColourBlue);
+    QCOMPARE(App().Editor()->FontColour(), kColourWhite);
     QCOMPARE(Settings.ColorFonRed_Default, kColourBlue);
     QCOMPARE(Settings.ColorFontRed_Default, kColourWhite);
     QCOMPARE(Settings.ColorLiniaSellect, RgbColour(0, 128, 0));

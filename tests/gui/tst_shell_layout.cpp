@@ -10,13 +10,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "ShellTestSupport.h"
 #include "app/AboutBox.h"
-#include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
 
 using namespace kaldo;
+using namespace kaldo::test;
 
 namespace {
 
@@ -54,7 +55,7 @@ class TestShellLayout : public QObject {
     qputenv("KALDO_HOME", home_.path().toUtf8());
     qputenv("KALDO_NO_REGISTER", "1");  // never touch the user's desktop files
     CreateProgramWindows(QString());
-    Windows().GlavNa1->show();  // reads the settings: the dialog shows the default values
+    App().MainWindow()->show();  // reads the settings: the dialog shows the default values
   }
   void cleanupTestCase() { DestroyProgramWindows(); }
 
@@ -64,7 +65,7 @@ class TestShellLayout : public QObject {
   }
   void settingsPagesShowWholeCaptions() {
     QFETCH(int, page);
-    TSetupForm* dialog = Windows().SetupForm;
+    TSetupForm* dialog = App().SetupDialog();
     dialog->show();
     dialog->PageControl1->setCurrentIndex(page);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -79,14 +80,14 @@ class TestShellLayout : public QObject {
   }
 
   void aboutBoxAndMenuButtonsShowWholeTexts() {
-    TAboutBox* box = Windows().AboutBox;
+    TAboutBox* box = App().AboutBox();
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     ExpectNothingCutOff(box);
     SaveShot(box, QStringLiteral("about-box.png"));
     box->hide();
 
-    TGlavNa1* main = Windows().GlavNa1;
+    TGlavNa1* main = App().MainWindow();
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     for (QToolBar* bar : main->Bars()) ExpectNothingCutOff(bar);

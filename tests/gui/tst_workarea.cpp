@@ -499,6 +499,26 @@ class TestWorkArea : public QObject {
     w->inspector->EventsTab->setCurrentIndex(1);
     QVERIFY(w->inspector->grab().save(folder + QStringLiteral("/inspector_events.png")));
   }
+
+  // A key every window shares keeps the working area's own meaning first: F9 deselects the
+  // elements, as every key but the arrows does, before the run length dialog comes up.
+  void sharedKeyKeepsTheWorkAreasOwnMeaningFirst() {
+    w->main->SetRunEnabled(true);
+    TimageS* circle = w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    QVERIFY(circle->Down);
+    QList<bool> selectedWhenShown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        selectedWhenShown << circle->Down;
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    QTest::keyClick(w->area, Qt::Key_F9);
+    QTRY_COMPARE(selectedWhenShown, QList<bool>{false});
+  }
 };
 
 QTEST_MAIN(TestWorkArea)

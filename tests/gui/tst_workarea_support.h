@@ -10,8 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
-#include "app/AppWindows.h"
+#include "app/AppController.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
@@ -40,29 +41,22 @@ class MessageBoxWatcher : public QObject {
   QTimer timer_;
 };
 
-// The program's windows, created in start-up order and registered in Windows().
+// The program's windows as start-up makes and wires them.
 struct ProgramWindows {
   ProgramWindows() {
     Settings = DefaultSettings();
-    Windows().GlavNa1 = main = new TGlavNa1();
-    Windows().RabForm = area = new TRabForm();
-    Windows().Redactor = editor = new TRedactor();
-    Windows().Inspector = inspector = new TInspector();
+    program = std::make_unique<AppController>();
+    main = program->MainWindow();
+    inspector = program->Inspector();
+    Refresh();
     area->show();
     inspector->show();
     QVERIFY(QTest::qWaitForWindowExposed(area));
   }
-  ~ProgramWindows() {
-    delete Windows().Inspector;
-    delete Windows().Redactor;
-    delete Windows().RabForm;
-    delete Windows().GlavNa1;
-    Windows() = AppWindows{};
-  }
   // The windows New and Open put in place.
   void Refresh() {
-    area = Windows().RabForm;
-    editor = Windows().Redactor;
+    area = program->WorkArea();
+    editor = program->Editor();
   }
 
   Net& net() { return area->Model(); }
@@ -119,6 +113,7 @@ struct ProgramWindows {
   // Types a value into a cell of the Properties grid as the in-place editor commits it.
   void Type(int row, const QString& text) { inspector->ObjInspec->item(row, 1)->setText(text); }
 
+  std::unique_ptr<AppController> program;
   TGlavNa1* main = nullptr;
   TRabForm* area = nullptr;
   TRedactor* editor = nullptr;

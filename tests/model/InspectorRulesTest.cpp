@@ -187,5 +187,28 @@ TEST(ApplyWorkArea, WidthAndHeightOnly) {
   EXPECT_EQ(ApplyWorkArea("", values, current), ApplyOutcome{});
 }
 
+TEST(ApplyTargetOf, KindLetterOfTheNameCell) {
+  struct Case {
+    const char* name;
+    ApplyTarget target;
+  };
+  const Case cases[] = {
+      {"CIRCLE1", ApplyTarget::Element}, {"KVAD2", ApplyTarget::Element},  {"MARK1", ApplyTarget::Element},
+      {"OVAL3", ApplyTarget::Element},   {"PEREXOD1", ApplyTarget::Element}, {"perexod1", ApplyTarget::Element},
+      {"ARROW7", ApplyTarget::Arc},      {"RabForm", ApplyTarget::WorkArea}, {"", ApplyTarget::None},
+      {"Fishka1", ApplyTarget::None},    {"\xCA\xC2\xC0\xC4" "1", ApplyTarget::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ApplyTargetOf(c.name), c.target) << c.name;
+}
+
+TEST(InspectorRows, ColourRowsAndTheProcedureListingText) {
+  for (const GridRow& row : ArcRows(TLinia{}))
+    EXPECT_EQ(IsColourRow(row.label), row.label == " Color" || row.label == " SellectColor") << row.label;
+  EXPECT_FALSE(IsColourRow("Color"));
+  EXPECT_FALSE(IsColourRow(" color"));
+  EXPECT_EQ(ProcedureListingText("OnChange"), "OnChange(NameComponent:TComponent);");
+  EXPECT_EQ(ProcedureListingText(""), "(NameComponent:TComponent);");
+}
+
 }  // namespace
 }  // namespace kaldo

@@ -386,5 +386,26 @@ TEST(EventProcedureHeader, RunsTheWordsTogether) {
             "Procedure CIRCLE1OnChange(NameComponent:TComponent);");
 }
 
+TEST(StepsOfKey, ArrowsScrollDeleteDeletesEveryOtherKeyDeselectsWithoutCtrl) {
+  using Scroll = WorkAreaKeySteps::Scroll;
+  struct Case {
+    WorkAreaKey key;
+    bool ctrl;
+    WorkAreaKeySteps steps;
+  };
+  const Case cases[] = {
+      {WorkAreaKey::Down, false, {Scroll::VerticalForward, false, false}},
+      {WorkAreaKey::Up, true, {Scroll::VerticalBack, false, false}},
+      {WorkAreaKey::Right, false, {Scroll::HorizontalForward, false, false}},
+      {WorkAreaKey::Left, false, {Scroll::HorizontalBack, false, false}},
+      {WorkAreaKey::Delete, false, {Scroll::None, true, true}},
+      {WorkAreaKey::Delete, true, {Scroll::None, true, false}},  // Ctrl+Delete keeps the selection
+      {WorkAreaKey::Other, false, {Scroll::None, false, true}},  // F9 and letters deselect too
+      {WorkAreaKey::Other, true, {Scroll::None, false, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StepsOfKey(c.key, c.ctrl), c.steps) << static_cast<int>(c.key) << (c.ctrl ? " with Ctrl" : "");
+}
+
 }  // namespace
 }  // namespace kaldo

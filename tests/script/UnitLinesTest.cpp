@@ -144,6 +144,14 @@ TEST(FindDeclarations, CollectsDeclarationTextsOfTheInterfaceSection) {
   EXPECT_TRUE(FindDeclarations("procedure", {"implementation", "interface", "Procedure A();"}).empty());
 }
 
+TEST(DeclarationsFor, TheEventWithoutItsParameterListsIsLookedFor) {
+  const std::vector<std::string> p1 = {"Procedure P1OnChange(NameComponent:TComponent)"};
+  EXPECT_EQ(DeclarationsFor("OnChange(NameComponent:TComponent);", kUnit), p1);
+  EXPECT_EQ(DeclarationsFor("onchange", kUnit), p1);  // Latin case folded
+  EXPECT_EQ(DeclarationsFor("OnChange(NameComponent:TComponent);(NameComponent:TComponent);", kUnit), p1);
+  EXPECT_TRUE(DeclarationsFor("OnClick(NameComponent:TComponent);", kUnit).empty());
+}
+
 TEST(DeclarationText, WalksBackToTheLastSemicolonAndForwardPastParentheses) {
   const UnitText lines = {"interface", "x;\tProcedure", "\tA(p:integer;", "q:t);rest"};
   // Tabs are left out going back only.

@@ -1,4 +1,4 @@
-#include "editor/NetPicture.h"
+#include "app/NetPicture.h"
 
 #include <QBuffer>
 #include <QPainter>

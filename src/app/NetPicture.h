@@ -1,6 +1,7 @@
 #pragma once
 // The net picture behind a run: drawn from the working area's net, kept as "$$ris.emf" in the
-// data folder (a Qt vector picture under that name) and loaded from there into the animation view.
+// data folder (a Qt vector picture under that name) and loaded from there into the animation view
+// when a run is shown.
 #include <QPicture>
 #include <QString>
 

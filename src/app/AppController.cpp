@@ -1,0 +1,139 @@
+#include "app/AppController.h"
+
+#include "app/AboutBox.h"
+#include "app/AppResources.h"
+#include "app/Inspector.h"
+#include "app/MainWindow.h"
+#include "app/RunForm.h"
+#include "app/RunLengthDialog.h"
+#include "app/ScriptEditor.h"
+#include "app/SetupForm.h"
+#include "app/StartUp.h"
+#include "editor/EditorResources.h"
+#include "editor/WorkArea.h"
+#include "model/ElementEvent.h"
+#include "model/WorkAreaRules.h"
+
+namespace kaldo {
+
+AppController::AppController(const QString& commandLineModel) {
+  EnsureEditorResources();
+  EnsureAppResources();
+  sharedKeys_.Add(Qt::Key_F9, [this] { main_->RunCommand(); });
+
+  main_ = new TGlavNa1(*this);
+  RegisterFileTypeReportingFailures(main_);
+  workArea_ = MakeWorkArea();
+  editor_ = MakeEditor();
+  aboutBox_ = new TAboutBox(main_);
+  inspector_ = new TInspector(*this);
+  sharedKeys_.Watch(inspector_);
+  // Created now, the inspector gets what the working area shows while the model named on the
+  // command line is read into the two windows above.
+  if (!commandLineModel.isEmpty()) main_->OpenFileName(commandLineModel, false);
+  runView_ = new TRunForm();
+  runLengthDialog_ = new TOKBottomDlg(*runView_, *this, main_);
+  setupDialog_ = new TSetupForm(*this, main_);
+  WireMainWindow();
+}
+
+AppController::~AppController() {
+  // In the reverse order of creation; a window going away may still tell the others something.
+  auto release = [](auto*& window) {
+    delete window;
+    window = nullptr;
+  };
+  release(setupDialog_);
+  release(runLengthDialog_);
+  release(runView_);
+  release(inspector_);
+  release(aboutBox_);
+  delete editor_;
+  delete workArea_;
+  release(main_);
+}
+
+void AppController::WireMainWindow() {
+  sharedKeys_.Watch(main_);
+  connect(main_, &TGlavNa1::runRequested, this, [this] { runLengthDialog_->ShowModal(); });
+  connect(main_, &TGlavNa1::aboutBoxRequested, this, [this] { aboutBox_->exec(); });
+  connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] { setupDialog_->ShowModal(); });
+  connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
+  connect(main_, &TGlavNa1::closing, this, [this] { SaveSettings(main_->SettingsPath(), WindowsOfSettings()); });
+}
+
+// ---- the open model ----
+
+TRabForm* AppController::WorkArea() const { return workArea_; }
+TRedactor* AppController::Editor() const { return editor_; }
+
+TRabForm* AppController::MakeWorkArea() {
+  WorkAreaQuestions questions;
+  questions.currentTool = [this] { return main_ ? main_->CurrentTool().toStdString() : std::string(); };
+  questions.inspectedName = [this] { return inspector_ ? inspector_->NameCell() : std::string(); };
+  questions.mainFrame = [this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; };
+  auto* area = new TRabForm(std::move(questions));
+  connect(area, &TRabForm::inspectElement, this, [this](TimageS* element) {
+    if (inspector_) inspector_->ShowElement(element);
+  });
+  connect(area, &TRabForm::inspectArc, this, [this](TLinia* arc) {
+    if (inspector_) inspector_->ShowArc(arc);
+  });
+  connect(area, &TRabForm::inspectWorkArea, this, [this] {
+    if (inspector_) inspector_->ShowWorkArea();
+  });
+  connect(area, &TRabForm::toolUsed, main_, &TGlavNa1::PressArrowStop);
+  connect(area, &TRabForm::elementDoubleClicked, this, [this](TimageS* element) { GiveEventProcedure(*element); });
+  connect(area, &TRabForm::activeChanged, main_, [this](bool active) { main_->SetViewFormEnabled(!active); });
+  sharedKeys_.Watch(area);
+  return area;
+}
+
+TRedactor* AppController::MakeEditor() {
+  auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; });
+  connect(editor, &TRedactor::closed, this, &AppController::EndModel);
+  sharedKeys_.Watch(editor);
+  return editor;
+}
+
+void AppController::Renew() {
+  // Closing the editor disables Run and discards the working area; then the editor goes too.
+  if (TRedactor* editor = editor_) {
+    editor->hide();
+    editor_ = nullptr;
+    editor->deleteLater();
+  }
+  EndModel();
+  workArea_ = MakeWorkArea();
+  editor_ = MakeEditor();
+}
+
+void AppController::EndModel() {
+  main_->SetRunEnabled(false);
+  if (TRabForm* area = workArea_) {
+    workArea_ = nullptr;
+    area->hide();
+    area->deleteLater();
+  }
+}
+
+void AppController::GiveEventProcedure(TimageS& element) {
+  if (!editor_) return;
+  const std::string eventName = inspector_ ? inspector_->EventNameCell() : std::string(kEventOnChange);
+  editor_->CreateEventProcedure(EventProcedureHeader(element.Name, eventName), element);
+}
+
+// ---- the settings file ----
+
+void AppController::FirstShown() {
+  LoadSettings(main_->SettingsPath(), WindowsOfSettings());
+  if (editor_) editor_->show();
+  if (workArea_) workArea_->show();
+  inspector_->show();
+}
+
+SettingsWindows AppController::WindowsOfSettings() const {
+  return SettingsWindows{main_, workArea_, editor_, inspector_};
+}
+
+}  // namespace kaldo

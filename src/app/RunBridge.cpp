@@ -1,0 +1,261 @@
+#include "app/RunBridge.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "model/TextEncoding.h"
+#include "platform/ThreadWaker.h"
+
+namespace kaldo {
+namespace {
+
+const QString kRunErrorPrefix = QStringLiteral("Моделирование остановлено: ");
+
+constexpr int kSyncIntervalMs = 16;        // one reading of the token layer per frame
+constexpr int kMovesForFullRepaint = 256;  // beyond this, one repaint of the view is cheaper
+// How long the GUI thread keeps serving the run's calls before it goes back to its events (keys
+// and painting wait at most this long), and how long it waits for the next call meanwhile.
+constexpr auto kServeBudget = std::chrono::milliseconds(3);
+constexpr auto kNextCallWait = std::chrono::microseconds(200);
+constexpr auto kCallerSpin = std::chrono::microseconds(100);
+
+QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
+
+}  // namespace
+
+RunBridge::RunBridge(QObject* parent) : QObject(parent) {
+  syncTimer_.setSingleShot(true);
+  syncTimer_.setInterval(kSyncIntervalMs);
+  connect(&syncTimer_, &QTimer::timeout, this, &RunBridge::SyncTokens);
+  waker_ = new ThreadWaker([this] { OnWake(); }, this);
+}
+
+RunBridge::~RunBridge() {
+  if (!run_) return;
+  // The run must not outlive the bridge. It may be waiting inside a call into this thread, so
+  // serve its calls (doing nothing) until it has finished.
+  detached_ = true;
+  run_->Stop();
+  while (!finished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  run_->Join();
+}
+
+// ---- the run ----
+
+void RunBridge::Start(Net& net, const UnitSource& unit, RunRequest request) {
+  if (run_) return;  // one run at a time
+  finished_ = false;
+  errorText_.clear();
+  drawn_.clear();
+  drawnVisible_ = 0;
+  stackAt_.clear();
+  run_ = std::make_unique<TRunHeard>(net, unit, *this, std::move(request));
+  tokenStyle_ = run_->Tokens().Style();
+  run_->Start();
+}
+
+void RunBridge::Resume() {
+  if (!Going()) return;
+  pausedBefore_.store(0);
+  run_->Resume();
+}
+
+void RunBridge::ToggleContinuousRun() {
+  if (Going()) run_->ToggleContinuousRun();
+}
+
+void RunBridge::Stop() {
+  if (Going()) run_->Stop();
+}
+
+std::optional<std::string> RunBridge::Release() {
+  std::optional<std::string> statisticsError;
+  if (run_) {
+    run_->Join();
+    statisticsError = run_->EndRunView();
+  }
+  drawn_.clear();
+  drawnVisible_ = 0;
+  stackAt_.clear();
+  counters_.clear();
+  errorText_.clear();
+  run_.reset();
+  emit everythingChanged();
+  return statisticsError;
+}
+
+// ---- the hand-over ----
+
+void RunBridge::InGuiThread(const std::function<void()>& work) {
+  if (QThread::currentThread() == thread()) {
+    work();
+    return;
+  }
+  callDone_.store(false);
+  callWork_.store(&work);
+  if (!guiServing_.load() && !callWakePending_.exchange(true)) waker_->Wake();
+  // Most calls take microseconds: spin a little before sleeping on the signal.
+  const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
+  while (!callDone_.load()) {
+    if (std::chrono::steady_clock::now() >= spinEnd) {
+      std::unique_lock lock(callMutex_);
+      callSignal_.wait(lock, [this] { return callDone_.load(); });
+      break;
+    }
+    std::this_thread::yield();
+  }
+}
+
+void RunBridge::OnWake() {
+  if (callWakePending_.exchange(false)) ServeRunCalls();
+  if (syncPending_.load() && !syncTimer_.isActive()) syncTimer_.start();
+  if (finishWakePending_.exchange(false)) AfterRunFinished();
+}
+
+void RunBridge::ServeRunCalls() {
+  // Inside a call's own event loop (a message box) the outer loop below serves the next call.
+  if (guiServing_.exchange(true)) return;
+  const auto deadline = std::chrono::steady_clock::now() + kServeBudget;
+  for (;;) {
+    if (const std::function<void()>* work = callWork_.exchange(nullptr)) {
+      (*work)();
+      {
+        std::lock_guard lock(callMutex_);
+        callDone_.store(true);
+      }
+      callSignal_.notify_all();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    // Wait a moment for the next call, without sleeping.
+    const auto waitEnd = std::min(deadline, now + kNextCallWait);
+    while (callWork_.load() == nullptr && std::chrono::steady_clock::now() < waitEnd)
+      std::this_thread::yield();
+    if (callWork_.load() == nullptr) break;
+  }
+  guiServing_.store(false);
+  // A call stored while this loop was ending saw it still serving and posted nothing.
+  if (callWork_.load() != nullptr && !callWakePending_.exchange(true)) waker_->Wake();
+}
+
+// ---- RunView ----
+
+void RunBridge::ShowWarning(const std::string& text) {
+  InGuiThread([this, &text] {
+    if (!detached_) emit boxWanted(FromCp1251(text), true);
+  });
+}
+
+void RunBridge::ShowMessage(const std::string& text) {
+  InGuiThread([this, &text] {
+    if (!detached_) emit boxWanted(FromCp1251(text), false);
+  });
+}
+
+void RunBridge::CreateQueueCounter(const std::string& elementName, TPoint place, int value) {
+  InGuiThread([&] {
+    QueueCounter& counter = counters_[elementName];
+    emit contentChanged(counter.Rect());
+    counter.place = QPoint(place.x, place.y);
+    counter.value = value;
+    emit contentChanged(counter.Rect());
+  });
+}
+
+void RunBridge::ShowQueueCount(const std::string& elementName, int value) {
+  InGuiThread([&] {
+    auto it = counters_.find(elementName);
+    if (it == counters_.end() || it->second.value == value) return;
+    it->second.value = value;
+    emit contentChanged(it->second.Rect());
+  });
+}
+
+void RunBridge::ShowProgress(const std::string& firstLine, const std::string& secondLine) {
+  InGuiThread([&] {
+    progressLines_ = {FromCp1251(firstLine), FromCp1251(secondLine)};
+    emit progressChanged();
+  });
+}
+
+void RunBridge::TokensChanged() {
+  // The tokens are data the bridge reads itself: one pending reading is enough however many
+  // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
+  if (!syncPending_.exchange(true)) waker_->Wake();
+}
+
+void RunBridge::Paused(int takt) { pausedBefore_.store(takt); }
+
+void RunBridge::RunFinished(RunEnd end, int /*takt*/, const std::string& errorText) {
+  InGuiThread([&] {
+    finished_ = true;
+    end_ = end;
+    pausedBefore_.store(0);
+    if (!errorText.empty()) {
+      errorText_ = kRunErrorPrefix + FromCp1251(errorText);
+      emit everythingChanged();
+    }
+  });
+  // Joining the thread has to wait until this call has returned to it.
+  finishWakePending_.store(true);
+  waker_->Wake();
+}
+
+void RunBridge::AfterRunFinished() {
+  if (!run_ || detached_) return;
+  run_->Join();
+  SyncTokens();
+  emit runEnded();
+}
+
+// ---- tokens ----
+
+void RunBridge::SyncTokens() {
+  syncPending_.store(false);
+  syncTimer_.stop();
+  if (!run_) return;
+  TokenLayer& layer = run_->Tokens();
+  const std::vector<int> changes = layer.TakeChanges();
+  if (changes.empty()) return;
+  const int side = std::max(tokenStyle_.size, 1);
+  std::vector<QRect> dirty;
+  bool repaintAll = false;
+  {
+    auto lock = layer.LockForReading();
+    if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
+      drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
+    for (int number : changes) {
+      const TFishkaImage* token = layer.Token(number);
+      if (token == nullptr) continue;
+      DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
+      const QRect rect(token->Left, token->Top, side, side);
+      // Most changes are waiting counters: nothing to redraw for them.
+      if (drawn.visible == token->Visible && drawn.rect == rect) continue;
+      if (drawn.visible) {
+        auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
+        if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
+      }
+      if (token->Visible) ++stackAt_[{rect.left(), rect.top()}];
+      if (!repaintAll) {
+        if (drawn.visible) dirty.push_back(drawn.rect);
+        if (token->Visible) dirty.push_back(rect);
+        repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
+      }
+      drawnVisible_ += int(token->Visible) - int(drawn.visible);
+      drawn.rect = rect;
+      drawn.visible = token->Visible;
+    }
+  }
+  if (repaintAll) {
+    emit everythingChanged();
+  } else {
+    for (const QRect& rect : dirty) emit contentChanged(rect);
+  }
+}
+
+}  // namespace kaldo

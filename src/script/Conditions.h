@@ -1,0 +1,27 @@
+#pragma once
+// If statements: the condition of each evaluated, the lines of the branch that is not taken
+// blanked to " ".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "script/UnitText.h"
+
+namespace kaldo {
+
+// Same number of lines, the untaken branch of every if statement blanked to " ".
+UnitText EvaluateIfs(const UnitText& list);
+
+enum class TakenBranch { Then, Else };
+
+// Blanks the untaken branch of the if statement whose then-line is `thenLine`.
+UnitText BlankBranch(const UnitText& list, std::size_t thenLine, TakenBranch taken);
+
+// The truth text of a lower-cased condition: the condition holds when it contains "0".
+std::string EvaluateCondition(std::string_view condition);
+
+inline bool ConditionHolds(std::string_view truthText) {
+  return truthText.find('0') != std::string_view::npos;
+}
+
+}  // namespace kaldo

@@ -1,0 +1,4 @@
+#pragma once
+#include "editor/Area.h"
+#include "cli/Command.h"
+#include "nowhere/Thing.h"

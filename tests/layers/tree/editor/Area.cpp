@@ -1,0 +1,2 @@
+#include "editor/Area.h"
+#include "app/Window.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/Layer.h"
+#include "simulation/Run.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include "model/Other.h"
+#include <vector>
+#include "app/Window.h"

@@ -1,0 +1,3 @@
+#pragma once
+#  include  "editor/Area.h"
+#include "Low.h"

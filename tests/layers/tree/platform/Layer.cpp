@@ -1,0 +1,3 @@
+#include <QWidget>
+#include <sys/un.h>
+#include <editor/Area.h>

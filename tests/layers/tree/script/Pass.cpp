@@ -1,0 +1,3 @@
+#include "model/Low.h"
+#include "script/Pass.h"
+#include "simulation/Run.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "script/Pass.h"
+#include "model/Low.h"
