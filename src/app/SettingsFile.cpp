@@ -154,6 +154,8 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
 
   PlainEditorValues standIn = DefaultEditorValues();
   ReadValues(file, EditorOr(w.editor, standIn));
+  Settings.Extensions = ReadExtensions(file);
+  Settings.RecentFiles = ReadRecentFiles(file);
 }
 
 bool SaveSettings(const QString& path, const SettingsWindows& w) {
@@ -175,6 +177,8 @@ bool SaveSettings(const QString& path, const SettingsWindows& w) {
   SaveSize(file, w.main, kMainKeys);
   PlainEditorValues standIn = DefaultEditorValues();
   WriteValues(file, EditorOr(w.editor, standIn));
+  WriteExtensions(file, Settings.Extensions);
+  WriteRecentFiles(file, Settings.RecentFiles);
 
   if (!file.SaveFile(fsPath).empty()) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, kUnableToWrite.arg(path), QMessageBox::Ok);

@@ -1,7 +1,11 @@
 #pragma once
 // The process-wide settings record, the value sections of "tevan.ini" ("FormParametr",
 // "Statistika", "FormTexn").
+#include <string>
+#include <vector>
+
 #include "model/Colour.h"
+#include "model/ExtensionSettings.h"
 #include "model/IniFile.h"
 
 namespace kaldo {
@@ -47,6 +51,11 @@ struct TSettings {
 
   // "FormTexn"
   bool Start_TextFishki = false;
+
+  // "Extensions" and "RecentFiles": read and written by ReadExtensions / ReadRecentFiles and
+  // their writers, never by ReadValues and WriteValues.
+  ExtensionSettings Extensions;
+  std::vector<std::string> RecentFiles;
 
   bool operator==(const TSettings&) const = default;
 };
