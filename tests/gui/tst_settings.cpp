@@ -115,7 +115,8 @@ class TestSettings : public QObject {
     for (const QByteArray& line : file.readAll().split('\n'))
       if (line.startsWith('[')) sections << QString::fromLatin1(line.trimmed());
     QCOMPARE(sections, (QStringList{"[FormDesctop]", "[MenuBar]", "[StandBar]", "[ViewBar]", "[PallBar]",
-                                    "[ProgressBar]", "[FormSize]", "[FormParametr]", "[Statistika]", "[FormTexn]"}));
+                                    "[ProgressBar]", "[FormSize]", "[FormParametr]", "[Statistika]", "[FormTexn]",
+                                    "[Extensions]", "[RecentFiles]"}));
     IniFile ini;
     QVERIFY(ini.LoadFile(IniPath().toStdString()).empty());
     QCOMPARE(ini.ReadInteger("FormDesctop", "GalvFormTop", -1), 4);
