@@ -32,5 +32,6 @@ void AddResaveCommand(CLI::App& app, CliContext& context);
 void AddPassCommand(CLI::App& app, CliContext& context);
 void AddRunCommand(CLI::App& app, CliContext& context);
 void AddPrepareCommand(CLI::App& app, CliContext& context);
+void AddCheckCommand(CLI::App& app, CliContext& context);
 
 }  // namespace kaldo::cli

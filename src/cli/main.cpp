@@ -12,10 +12,10 @@ namespace {
 std::string InRussian(const std::string& reason, const std::vector<std::string>& unparsed) {
   if (reason == "A subcommand is required") {
     if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
-      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave)";
+      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, check)";
     if (!unparsed.empty())
-      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave)";
-    return "не указана подкоманда (run, prepare, pass, resave)";
+      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, check)";
+    return "не указана подкоманда (run, prepare, pass, resave, check)";
   }
   struct Rule {
     std::regex pattern;
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   AddPassCommand(app, context);
   AddRunCommand(app, context);
   AddPrepareCommand(app, context);
+  AddCheckCommand(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
     command->group("Подкоманды");
     command->get_help_ptr()->group("Параметры");

@@ -71,6 +71,7 @@ TEST_F(Conventions, EveryHelpListsItsExitStatuses) {
       {"prepare", {0, 1, 2, 3}},
       {"pass", {0, 1, 2, 3}},
       {"resave", {0, 1, 2}},
+      {"check", {0, 1, 2}},
   };
   for (const auto& c : cases) {
     const Result r = Cli(std::string(c.command) + " --help");
@@ -151,12 +152,12 @@ TEST_F(Conventions, ManualPageCoversEveryOptionAndPass) {
   page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
   std::set<std::string> named;
   const std::regex option("--[a-z][a-z0-9-]*");
-  for (const char* command : {"", "run", "prepare", "pass", "resave"}) {
+  for (const char* command : {"", "run", "prepare", "pass", "resave", "check"}) {
     const std::string help = Cli(std::string(command) + " --help").out;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
       named.insert(it->str());
     if (std::string(command).empty()) {
-      for (const char* subcommand : {"run", "prepare", "pass", "resave"}) named.insert(subcommand);
+      for (const char* subcommand : {"run", "prepare", "pass", "resave", "check"}) named.insert(subcommand);
     }
   }
   const std::string passHelp = Cli("pass --help").out;

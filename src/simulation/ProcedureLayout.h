@@ -1,0 +1,53 @@
+#pragma once
+// What the procedure check knows of a unit text before it looks at the net: each line without
+// its comment, where the implementation section starts, the lines that head procedures there.
+// The warnings that need nothing else (lines never reached, misspelt names) are found here too.
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/UnitText.h"
+#include "simulation/ProcedureCheck.h"
+
+namespace kaldo::procedure_check {
+
+struct UnitLayout {
+  explicit UnitLayout(const UnitText& unit);
+
+  const UnitText& lines;
+  std::vector<std::string> code;              // each line cut at its first "//"
+  std::optional<std::size_t> implementation;  // the first line holding "implementation"
+  std::vector<std::size_t> headers;           // the lines after it that begin with "procedure"
+
+  // The procedure name the header on that line writes ("P1OnChange" of
+  // "Procedure P1OnChange(NameComponent:TComponent);").
+  std::string NameAt(std::size_t header) const;
+  // The name of the procedure whose header is the nearest at or above the line; "" for none.
+  std::string NameAbove(std::size_t line) const;
+};
+
+// The name a header text writes: after the word "procedure", up to "(" or ";", trimmed; the
+// trimmed text itself when that is empty.
+std::string ProcedureNameOf(std::string_view header);
+
+// The text with something besides blanks, tabs, braces and ";": a statement the run would read.
+bool HoldsStatement(std::string_view code);
+
+// A Russian text (UTF-8 in the source) in Windows-1251 with %1, %2, ... replaced by the
+// arguments, which are Windows-1251 already.
+std::string Fill(std::string_view utf8, std::initializer_list<std::string> arguments);
+
+// The line number users see: from 1.
+std::string Shown(std::size_t line);
+
+// Lines after a procedure's closing line up to the next header, and text on the closing line.
+void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings);
+
+// Words one letter away from a name the run recognises, and Install_Atrib written for
+// Install__Atrib.
+void FindMisspeltNames(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings);
+
+}  // namespace kaldo::procedure_check
