@@ -91,6 +91,7 @@ TRabForm* AppController::MakeWorkArea() {
 
 TRedactor* AppController::MakeEditor() {
   auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; });
+  editor->SetNetSource([this]() -> const Net* { return workArea_ ? &workArea_->Model() : nullptr; });
   connect(editor, &TRedactor::closed, this, &AppController::EndModel);
   sharedKeys_.Watch(editor);
   return editor;

@@ -105,9 +105,9 @@ void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning
     const std::string name = layout.NameAt(header);
     if (HoldsStatement(layout.code[*closing]))
       warnings.push_back({ProcedureWarningKind::UnreachableLines, name, *closing, *closing,
-                          Fill("Текст строки %1 не выполняется: ею заканчивается тело процедуры, и "
+                          Fill("Текст этой строки не выполняется: ею заканчивается тело процедуры, и "
                                "вместо неё прогон читает «};».",
-                               {Shown(*closing)})});
+                               {})});
     std::optional<std::size_t> first;
     std::size_t last = 0;
     for (std::size_t i = *closing + 1; i < layout.lines.size(); ++i) {
@@ -119,7 +119,7 @@ void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning
     if (!first) continue;
     const std::string cause = ClosingCause(layout, header, *closing);
     warnings.push_back({ProcedureWarningKind::UnreachableLines, name, *first, last,
-                        *first == last ? Fill("Строка %1 не выполняется: %2", {Shown(*first), cause})
+                        *first == last ? Fill("Эта строка не выполняется: %1", {cause})
                                        : Fill("Строки %1–%2 не выполняются: %3", {Shown(*first), Shown(last), cause})});
   }
 }
