@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/ModelQueries.h"
 #include "script/BuiltinLookup.h"
@@ -121,12 +123,13 @@ struct Runner {
 // A procedure (by its header line) with every reading some run gives it and whom for.
 struct Use {
   BuiltinReadings readings = 0;
-  std::vector<Runner> runners;
+  std::vector<Runner> runners;  // each element once, in the order they came
+  std::unordered_set<std::string> elements;
   bool main = false;
 
   void Add(BuiltinReadings more, const Runner& runner) {
     readings |= more;
-    if (std::find(runners.begin(), runners.end(), runner) == runners.end()) runners.push_back(runner);
+    if (elements.insert(runner.element).second) runners.push_back(runner);
   }
 };
 
@@ -138,7 +141,10 @@ constexpr BuiltinReadings kInliningReadings = Readings(BuiltinReading::ApplyBuil
 class Checker {
  public:
   Checker(const Net& net, const UnitText& unit)
-      : net_(net), layout_(unit), table_(BuildProcedureTable(NormaliseLines(unit))) {}
+      : net_(net), layout_(unit), finder_(layout_), table_(BuildProcedureTable(NormaliseLines(unit))) {
+    // FindProcedure's answer for every call text at once: the last row of each name.
+    for (const ProcedureRow& row : table_) callable_[LowerLatin(row.name + ";")] = &row;
+  }
 
   std::vector<ProcedureWarning> Run() {
     FindUnreachableLines(layout_, warnings_);
@@ -155,7 +161,7 @@ class Checker {
   const std::optional<ProcedureSpan>& Locate(const std::string& key) {
     auto it = spans_.find(key);
     if (it == spans_.end()) {
-      it = spans_.emplace(key, LocateProcedure(key, layout_.lines)).first;
+      it = spans_.emplace(key, finder_.Locate(key)).first;
       if (it->second) closings_[it->second->header] = it->second->closing;
     }
     return it->second;
@@ -235,8 +241,9 @@ class Checker {
   std::optional<std::string> CalledHeader(std::size_t line) const {
     const std::string& code = layout_.code[line];
     if (code.empty()) return std::nullopt;
-    const ProcedureRow* row = FindProcedure(StripCallArguments(code), table_);
-    if (row == nullptr) return std::nullopt;
+    const auto found = callable_.find(LowerLatin(StripCallArguments(code)));
+    if (found == callable_.end()) return std::nullopt;
+    const ProcedureRow* row = found->second;
     return std::string(kCallHeaderStart) + row->name + "(" + row->parameters + ");";
   }
 
@@ -363,7 +370,9 @@ class Checker {
 
   const Net& net_;
   UnitLayout layout_;
+  ProcedureFinder finder_;
   TArrayProcedur table_;
+  std::unordered_map<std::string, const ProcedureRow*> callable_;  // folded "name;" -> its row
   std::map<std::string, std::optional<ProcedureSpan>> spans_;  // by the key the run looks for
   std::map<std::size_t, std::optional<std::size_t>> closings_;  // closing line by located header
   std::map<std::size_t, Use> uses_;                            // by header line

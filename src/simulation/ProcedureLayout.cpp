@@ -50,6 +50,54 @@ std::string UnitLayout::NameAbove(std::size_t line) const {
   return after == headers.begin() ? std::string() : NameAt(*(after - 1));
 }
 
+namespace {
+
+// The maximal runs of identifier characters of a text, folded, each with where it stands.
+template <typename Visit>
+void ForEachWord(std::string_view text, Visit visit) {
+  for (std::size_t begin = 0; begin < text.size();) {
+    if (!IsIdentifierChar(FoldLatin(text[begin]))) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin;
+    while (end < text.size() && IsIdentifierChar(FoldLatin(text[end]))) ++end;
+    visit(begin, end);
+    begin = end;
+  }
+}
+
+}  // namespace
+
+ProcedureFinder::ProcedureFinder(const UnitLayout& layout) : layout_(layout) {
+  if (!layout_.implementation) return;
+  for (std::size_t i = *layout_.implementation; i < layout_.lines.size(); ++i) {
+    const std::string& line = layout_.lines[i];
+    ForEachWord(line, [&](std::size_t begin, std::size_t end) {
+      std::vector<std::size_t>& lines = linesOfWord_[LowerLatin(std::string_view(line).substr(begin, end - begin))];
+      if (lines.empty() || lines.back() != i) lines.push_back(i);
+    });
+  }
+}
+
+std::optional<ProcedureSpan> ProcedureFinder::Locate(std::string_view key) const {
+  if (!layout_.implementation) return std::nullopt;
+  const std::vector<std::size_t>* rarest = nullptr;
+  bool inner = false;
+  ForEachWord(key, [&](std::size_t begin, std::size_t end) {
+    if (begin == 0 || end == key.size()) return;  // a word at the key's edge may go on in the line
+    inner = true;
+    const auto found = linesOfWord_.find(LowerLatin(key.substr(begin, end - begin)));
+    static const std::vector<std::size_t> kNoLines;
+    const std::vector<std::size_t>& lines = found == linesOfWord_.end() ? kNoLines : found->second;
+    if (rarest == nullptr || lines.size() < rarest->size()) rarest = &lines;
+  });
+  if (!inner) return LocateProcedure(key, layout_.lines);
+  for (const std::size_t i : *rarest)
+    if (ContainsWord(key, layout_.lines[i])) return ProcedureSpan{i, ClosingLineOf(layout_.lines, i)};
+  return std::nullopt;
+}
+
 std::string ProcedureNameOf(std::string_view header) {
   header = TrimBlanksAndTabs(header);
   std::string_view rest = header;

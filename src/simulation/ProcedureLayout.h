@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "script/UnitLines.h"
 #include "script/UnitText.h"
 #include "simulation/ProcedureCheck.h"
 
@@ -27,6 +29,21 @@ struct UnitLayout {
   std::string NameAt(std::size_t header) const;
   // The name of the procedure whose header is the nearest at or above the line; "" for none.
   std::string NameAbove(std::size_t line) const;
+};
+
+// LocateProcedure for many keys over one text without a walk over every line for each: the
+// lines past the implementation line indexed by the words they hold as words. A line where a key
+// stands as a word holds every word lying inside the key as a word too, so only the lines of the
+// key's rarest inner word need a look, in order; a key without inner words is looked for in
+// every line. Answers exactly as LocateProcedure does.
+class ProcedureFinder {
+ public:
+  explicit ProcedureFinder(const UnitLayout& layout);
+  std::optional<ProcedureSpan> Locate(std::string_view key) const;
+
+ private:
+  const UnitLayout& layout_;
+  std::unordered_map<std::string, std::vector<std::size_t>> linesOfWord_;  // folded word -> lines
 };
 
 // The name a header text writes: after the word "procedure", up to "(" or ";", trimmed; the
