@@ -83,16 +83,13 @@ ProcedureFinder::ProcedureFinder(const UnitLayout& layout) : layout_(layout) {
 std::optional<ProcedureSpan> ProcedureFinder::Locate(std::string_view key) const {
   if (!layout_.implementation) return std::nullopt;
   const std::vector<std::size_t>* rarest = nullptr;
-  bool inner = false;
   ForEachWord(key, [&](std::size_t begin, std::size_t end) {
-    if (begin == 0 || end == key.size()) return;  // a word at the key's edge may go on in the line
-    inner = true;
     const auto found = linesOfWord_.find(LowerLatin(key.substr(begin, end - begin)));
     static const std::vector<std::size_t> kNoLines;
     const std::vector<std::size_t>& lines = found == linesOfWord_.end() ? kNoLines : found->second;
     if (rarest == nullptr || lines.size() < rarest->size()) rarest = &lines;
   });
-  if (!inner) return LocateProcedure(key, layout_.lines);
+  if (rarest == nullptr) return LocateProcedure(key, layout_.lines);
   for (const std::size_t i : *rarest)
     if (ContainsWord(key, layout_.lines[i])) return ProcedureSpan{i, ClosingLineOf(layout_.lines, i)};
   return std::nullopt;

@@ -32,10 +32,10 @@ struct UnitLayout {
 };
 
 // LocateProcedure for many keys over one text without a walk over every line for each: the
-// lines past the implementation line indexed by the words they hold as words. A line where a key
-// stands as a word holds every word lying inside the key as a word too, so only the lines of the
-// key's rarest inner word need a look, in order; a key without inner words is looked for in
-// every line. Answers exactly as LocateProcedure does.
+// lines past the implementation line indexed by the words they hold. Where a key stands as a
+// word, separators stand on both sides of it, so the line holds every word of the key as a word
+// too: only the lines of the key's rarest word need a look, in order. A key without words is
+// looked for in every line. Answers exactly as LocateProcedure does.
 class ProcedureFinder {
  public:
   explicit ProcedureFinder(const UnitLayout& layout);

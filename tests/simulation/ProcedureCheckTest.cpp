@@ -7,6 +7,7 @@
 #include "model/TextEncoding.h"
 #include "script/ModelOpening.h"
 #include "simulation/ProcedureCheck.h"
+#include "simulation/ProcedureLayout.h"
 #include "TestRunView.h"
 
 namespace kaldo::test {
@@ -231,6 +232,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "нет заголовка «procedure count(a:integer;b:integer);»"},
                    {Kind::UnusedProcedure, "Procedure Count(a: integer; b: integer);", "не назначена"}}}),
     [](const auto& info) { return info.param.name; });
+
+// The check finds procedures through an index; it must answer exactly as the run's own search,
+// which looks at every line: for every line of these texts taken as a key, and a few more keys.
+TEST(ProcedureCheck, IndexedSearchFindsWhatTheRunFinds) {
+  const std::vector<UnitText> units = {
+      MakeUnit({"CreateFishka_One := CIRCLE1;"}, {{kP1, {"Stop_ped;"}}, {kC1, {}}}),
+      {"Unit U;", "interface", kP1, "implementation // " + kP1, "// see " + kP1, "x" + kP1, kP1 + "x",
+       "PROCEDURE p1(namecomponent:tcomponent);", kP1, "{", "};", "Procedure count(a: integer);",
+       "procedure count(a:integer);", "{", "}", "main", "{", "};"},
+      {"Unit U;", "interface", kP1, kC1, "{", "};"},  // no implementation line
+      {"implementation", "Procedure Main(); " + kP1, "{", "  {", "};", "}"},
+  };
+  const std::vector<std::string> extra = {"main", "Main", "", " ", "procedure p1(", "P1", "count(a:integer);",
+                                          "procedure count(a:integer);", "(NameComponent:TComponent);", "absent word"};
+  for (const UnitText& unit : units) {
+    const procedure_check::UnitLayout layout(unit);
+    const procedure_check::ProcedureFinder finder(layout);
+    std::vector<std::string> keys = extra;
+    keys.insert(keys.end(), unit.begin(), unit.end());
+    for (const std::string& key : keys) EXPECT_EQ(finder.Locate(key), LocateProcedure(key, unit)) << key;
+  }
+}
 
 TEST(ProcedureCheck, ExamplesGiveNoWarnings) {
   for (const char* name : {"bank", "router", "assembly", "generator", "attributes"}) {
