@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kCallHeaderStart = "procedure ";
 constexpr std::string_view kIndexShown = "[…]";
-constexpr std::size_t kElementsNamed = 3;  // a longer list of elements is cut with "…"
+constexpr std::size_t kElementsNamed = 3;  // a longer list of elements ends with how many more
 
 // ---- what the run makes of the net ----
 
@@ -103,11 +103,11 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
   return text;
 }
 
+// "A, B, C и ещё 2".
 std::string ElementList(const std::vector<std::string>& names) {
-  std::vector<std::string> shown(names.begin(), names.begin() + std::min(names.size(), kElementsNamed));
-  if (names.size() > kElementsNamed) shown.back() += Fill(" и ещё %1", {std::to_string(names.size() - kElementsNamed + 1)});
   std::string text;
-  for (std::size_t i = 0; i < shown.size(); ++i) text += (i > 0 ? ", " : "") + shown[i];
+  for (std::size_t i = 0; i < names.size() && i < kElementsNamed; ++i) text += (i > 0 ? ", " : "") + names[i];
+  if (names.size() > kElementsNamed) text += Fill(" и ещё %1", {std::to_string(names.size() - kElementsNamed)});
   return text;
 }
 
@@ -178,10 +178,13 @@ class Checker {
 
   // The first line that holds the key as the run looks for it (a declaration left behind when
   // the body went); none when no line does.
-  std::optional<std::size_t> LineMentioning(const std::string& key) const {
-    for (std::size_t i = 0; i < layout_.lines.size(); ++i)
-      if (ContainsWord(key, layout_.lines[i])) return i;
-    return std::nullopt;
+  std::optional<std::size_t> LineMentioning(const std::string& key) {
+    auto [it, fresh] = mentioned_.try_emplace(key);
+    if (fresh) {
+      for (std::size_t i = 0; i < layout_.lines.size() && !it->second; ++i)
+        if (ContainsWord(key, layout_.lines[i])) it->second = i;
+    }
+    return it->second;
   }
 
   void TakeMain() {
@@ -348,7 +351,7 @@ class Checker {
     }
     for (const std::size_t header : layout_.headers) {
       if (header == mainHeader_ || bound_.count(header) || inlined_.count(header)) continue;
-      const std::string key(TrimBlanks(layout_.code[header]));
+      const std::string key = layout_.HeaderText(header);
       const std::optional<ProcedureSpan>& same = Locate(key);
       std::string text;
       if (same && same->header != header) {
@@ -375,6 +378,7 @@ class Checker {
   std::unordered_map<std::string, const ProcedureRow*> callable_;  // folded "name;" -> its row
   std::map<std::string, std::optional<ProcedureSpan>> spans_;  // by the key the run looks for
   std::map<std::size_t, std::optional<std::size_t>> closings_;  // closing line by located header
+  std::map<std::string, std::optional<std::size_t>> mentioned_;  // LineMentioning by key
   std::map<std::size_t, Use> uses_;                            // by header line
   std::set<std::size_t> bound_;    // headers some visible element's procedure finds
   std::set<std::size_t> inlined_;  // headers an inlined call finds

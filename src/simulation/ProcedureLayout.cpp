@@ -45,6 +45,8 @@ UnitLayout::UnitLayout(const UnitText& unit) : lines(unit) {
 
 std::string UnitLayout::NameAt(std::size_t header) const { return ProcedureNameOf(code[header]); }
 
+std::string UnitLayout::HeaderText(std::size_t header) const { return std::string(TrimBlanksAndTabs(code[header])); }
+
 std::string UnitLayout::NameAbove(std::size_t line) const {
   const auto after = std::upper_bound(headers.begin(), headers.end(), line);
   return after == headers.begin() ? std::string() : NameAt(*(after - 1));

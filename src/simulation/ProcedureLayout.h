@@ -27,6 +27,8 @@ struct UnitLayout {
   // The procedure name the header on that line writes ("P1OnChange" of
   // "Procedure P1OnChange(NameComponent:TComponent);").
   std::string NameAt(std::size_t header) const;
+  // The header's text without its comment and the blanks and tabs around it.
+  std::string HeaderText(std::size_t header) const;
   // The name of the procedure whose header is the nearest at or above the line; "" for none.
   std::string NameAbove(std::size_t line) const;
 };

@@ -202,6 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{Kind::MissingProcedure, std::nullopt,
                     "Процедуры с заголовком «Procedure Gone(NameComponent:TComponent);» нет в разделе "
                     "реализации, и для элемента CIRCLE1 прогон выполняет пустую процедуру."}}},
+        CheckCase{"OneMissingProcedureOfManyElements",
+                  [](NetBuilder& b) {
+                    for (int i = 0; i < 5; ++i) b.Add(kOval, 0, Header("Gone"));
+                  },
+                  MakeUnit({}), {{Kind::MissingProcedure, std::nullopt, "для элементов OVAL1, OVAL2, OVAL3 и ещё 2 прогон"}}},
         CheckCase{"BoundProcedureWithOnlyItsDeclarationLeft", BoundToNowhere,
                   {"Unit Test;", "interface", Header("Gone"), "implementation", "end."},
                   {{Kind::MissingProcedure, Header("Gone"), "для элемента CIRCLE1"}}},
@@ -222,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                   MakeUnit({}, {{kC1, {"Outer();"}}, {"Procedure Outer();", {"Inner();"}}, {"Procedure Inner();", {}}}),
                   {{Kind::UnusedProcedure, "Procedure Inner();", "стоит в процедуре «Outer»"}}},
         CheckCase{"SecondHeaderOfTheSameProcedure", Position,
-                  {"Unit Test;", "interface", kC1, "implementation", kC1, "{", "};", kC1, "{", "Stop_ped;", "};",
-                   "end."},
-                  {{Kind::UnusedProcedure, kC1, "такой же заголовок стоит выше, в строке 5"}}},
+                  {"Unit Test;", "interface", kC1, "implementation", kC1, "{", "};", kC1 + "\t\t", "{", "Stop_ped;",
+                   "};", "end."},
+                  {{Kind::UnusedProcedure, kC1 + "\t\t", "такой же заголовок стоит выше, в строке 5"}}},
         CheckCase{"CallOfAHeaderWithBlanksInItsParentheses", Position,
                   {"Unit Test;", "interface", kC1, "Procedure Count(a: integer; b: integer);", "implementation",
                    kC1, "{", "Count(1, 2);", "};", "Procedure Count(a: integer; b: integer);", "{", "};", "end."},
