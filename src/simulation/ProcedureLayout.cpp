@@ -52,25 +52,6 @@ std::string UnitLayout::NameAbove(std::size_t line) const {
   return after == headers.begin() ? std::string() : NameAt(*(after - 1));
 }
 
-namespace {
-
-// The maximal runs of identifier characters of a text, folded, each with where it stands.
-template <typename Visit>
-void ForEachWord(std::string_view text, Visit visit) {
-  for (std::size_t begin = 0; begin < text.size();) {
-    if (!IsIdentifierChar(FoldLatin(text[begin]))) {
-      ++begin;
-      continue;
-    }
-    std::size_t end = begin;
-    while (end < text.size() && IsIdentifierChar(FoldLatin(text[end]))) ++end;
-    visit(begin, end);
-    begin = end;
-  }
-}
-
-}  // namespace
-
 ProcedureFinder::ProcedureFinder(const UnitLayout& layout) : layout_(layout) {
   if (!layout_.implementation) return;
   for (std::size_t i = *layout_.implementation; i < layout_.lines.size(); ++i) {

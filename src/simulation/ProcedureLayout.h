@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/TextRules.h"
 #include "script/UnitLines.h"
 #include "script/UnitText.h"
 #include "simulation/ProcedureCheck.h"
@@ -32,6 +33,22 @@ struct UnitLayout {
   // The name of the procedure whose header is the nearest at or above the line; "" for none.
   std::string NameAbove(std::size_t line) const;
 };
+
+// Every maximal run of identifier characters of the text (the words ContainsWord sees), as the
+// places it begins and ends at.
+template <typename Visit>
+void ForEachWord(std::string_view text, Visit visit) {
+  for (std::size_t begin = 0; begin < text.size();) {
+    if (!IsIdentifierChar(FoldLatin(text[begin]))) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin;
+    while (end < text.size() && IsIdentifierChar(FoldLatin(text[end]))) ++end;
+    visit(begin, end);
+    begin = end;
+  }
+}
 
 // LocateProcedure for many keys over one text without a walk over every line for each: the
 // lines past the implementation line indexed by the words they hold. Where a key stands as a

@@ -93,6 +93,28 @@ bool HoldsCyrillicLetter(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) >= 224; });
 }
 
+// What a word says when it is one letter away from a recognised name, or Install_Atrib written
+// with an index; "" when it says nothing.
+std::string MisspeltText(const std::string& word, bool indexed) {
+  const std::string folded = LowerLatin(word);
+  if (indexed && folded == LowerLatin(kInstallAtrib))
+    return Fill("«%1[…]» с одним подчёркиванием — это %2: всё значение станет списком атрибутов, "
+                "атрибут 0 получит его, остальные — «0». Один атрибут задаёт %3[…] с двумя "
+                "подчёркиваниями.",
+                {word, std::string(kInstallAtrib), std::string(kInstallAtribAt)});
+  const auto& known = KnownNames();
+  if (std::any_of(known.begin(), known.end(), [&](const KnownName& name) { return name.folded == folded; }))
+    return "";
+  if (HoldsNameFoundAnywhere(folded)) return "";
+  for (const KnownName& name : known) {
+    if (!OneEditApart(folded, name.folded)) continue;
+    return Fill("«%1» похоже на «%2» с опечаткой в одну букву: такого имени прогон не знает и проходит "
+                "мимо него.%3",
+                {word, std::string(name.written), HoldsCyrillicLetter(word) ? Fill(" В слове есть русская буква.", {}) : ""});
+  }
+  return "";
+}
+
 }  // namespace
 
 void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings) {
@@ -126,44 +148,17 @@ void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning
 
 void FindMisspeltNames(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings) {
   if (!layout.implementation) return;
-  const std::string oneUnderscore = LowerLatin(kInstallAtrib);
   for (std::size_t i = *layout.implementation + 1; i < layout.lines.size(); ++i) {
     if (IsHeader(layout, i)) continue;
     const std::string& code = layout.code[i];
-    std::set<std::string> told;
-    for (std::size_t begin = 0; begin < code.size();) {
-      if (!IsIdentifierChar(FoldLatin(code[begin]))) {
-        ++begin;
-        continue;
-      }
-      std::size_t end = begin;
-      while (end < code.size() && IsIdentifierChar(FoldLatin(code[end]))) ++end;
+    std::set<std::string> told;  // each word once a line
+    ForEachWord(code, [&](std::size_t begin, std::size_t end) {
       const std::string word = code.substr(begin, end - begin);
-      const std::string folded = LowerLatin(word);
-      begin = end;
-      if (!told.insert(folded).second) continue;
-      auto say = [&](std::string text) {
+      if (!told.insert(LowerLatin(word)).second) return;
+      std::string text = MisspeltText(word, end < code.size() && code[end] == '[');
+      if (!text.empty())
         warnings.push_back({ProcedureWarningKind::MisspeltBuiltin, layout.NameAbove(i), i, i, std::move(text)});
-      };
-      if (folded == oneUnderscore && end < code.size() && code[end] == '[') {
-        say(Fill("«%1[…]» с одним подчёркиванием — это %2: всё значение станет списком атрибутов, "
-                 "атрибут 0 получит его, остальные — «0». Один атрибут задаёт %3[…] с двумя "
-                 "подчёркиваниями.",
-                 {word, std::string(kInstallAtrib), std::string(kInstallAtribAt)}));
-        continue;
-      }
-      const auto& known = KnownNames();
-      if (std::any_of(known.begin(), known.end(), [&](const KnownName& name) { return name.folded == folded; }))
-        continue;
-      if (HoldsNameFoundAnywhere(folded)) continue;
-      for (const KnownName& name : known) {
-        if (!OneEditApart(folded, name.folded)) continue;
-        say(Fill("«%1» похоже на «%2» с опечаткой в одну букву: такого имени прогон не знает и "
-                 "проходит мимо него.%3",
-                 {word, std::string(name.written), HoldsCyrillicLetter(word) ? Fill(" В слове есть русская буква.", {}) : ""}));
-        break;
-      }
-    }
+    });
   }
 }
 
