@@ -66,7 +66,7 @@ const UnitText& RunEngine::ProcedureBase(const std::string& header) {
   return preparedBase_.emplace(header, std::move(list)).first->second;
 }
 
-// PrepareProcedure: extract, normalise, inline, the value names of Table 1, expressions, ifs.
+// PrepareProcedure: extract, normalise, inline, the value names (kValueNames), expressions, ifs.
 UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
                                      const TimageS& element) {
   UnitText list = ProcedureBase(header);
@@ -101,7 +101,8 @@ UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
   return EvaluateIfs(list);
 }
 
-// ApplyBuiltins(token, E): E's procedure prepared for the token, then Table 2 in order.
+// ApplyBuiltins(token, E): E's procedure prepared for the token, then the assignments in the order
+// of the ApplyBuiltins rows of kBuiltinReads.
 void RunEngine::ApplyBuiltins(int tokenNumber, TimageS& element) {
   if (!ApplyBuiltinsActsOn(KindLetter(element.Name))) return;
   const UnitText list = PrepareProcedure(element.ProcNameOnChange, tokenNumber, element);

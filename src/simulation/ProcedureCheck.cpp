@@ -147,7 +147,7 @@ class Checker {
   }
 
   std::vector<ProcedureWarning> Run() {
-    FindUnreachableLines(layout_, warnings_);
+    FindBodyEnds(layout_, warnings_);
     FindMisspeltNames(layout_, warnings_);
     TakeMain();
     TakeBindings();

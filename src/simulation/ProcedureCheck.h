@@ -20,6 +20,7 @@ enum class ProcedureWarningKind : std::uint8_t {
   UnusedProcedure,   // neither Main, nor bound to an element, nor called where calls are inlined
   UnreadBuiltin,     // a built-in that none of the readings the procedure gets looks up
   UnreachableLines,  // after the line that closes the body, or text on that closing line
+  UnclosedBody,      // a body that runs on into the next procedure or to the end of the text
   MisspeltBuiltin,   // a word one letter away from a name the run recognises
 };
 

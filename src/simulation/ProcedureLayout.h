@@ -79,8 +79,9 @@ std::string Fill(std::string_view utf8, std::initializer_list<std::string> argum
 // The line number users see: from 1.
 std::string Shown(std::size_t line);
 
-// Lines after a procedure's closing line up to the next header, and text on the closing line.
-void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings);
+// Lines after a procedure's closing line up to the next header, text on the closing line, and
+// bodies that do not close before the next header or the end of the text.
+void FindBodyEnds(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings);
 
 // Words one letter away from a name the run recognises, and Install_Atrib written for
 // Install__Atrib.

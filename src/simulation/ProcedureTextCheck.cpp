@@ -1,5 +1,5 @@
-// The warnings the unit text alone gives: lines the run never reaches because a body closed
-// before them, and names one letter away from those the run recognises.
+// The warnings the unit text alone gives: bodies that close too early (lines the run never
+// reaches) or not at all, and names one letter away from those the run recognises.
 #include <algorithm>
 #include <set>
 
@@ -117,14 +117,26 @@ std::string MisspeltText(const std::string& word, bool indexed) {
 
 }  // namespace
 
-void FindUnreachableLines(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings) {
+void FindBodyEnds(const UnitLayout& layout, std::vector<ProcedureWarning>& warnings) {
   std::optional<std::size_t> lastClosing;  // a header inside a body that reaches past it is that body's
-  for (const std::size_t header : layout.headers) {
+  for (std::size_t k = 0; k < layout.headers.size(); ++k) {
+    const std::size_t header = layout.headers[k];
     if (lastClosing && header <= *lastClosing) continue;
     const std::optional<std::size_t> closing = ClosingLineOf(layout.lines, header);
+    const std::string name = layout.NameAt(header);
+    const std::optional<std::size_t> next =
+        k + 1 < layout.headers.size() ? std::optional(layout.headers[k + 1]) : std::nullopt;
+    if (!closing || (next && *closing > *next)) {
+      warnings.push_back({ProcedureWarningKind::UnclosedBody, name, header, header,
+                          next ? Fill("Тело процедуры не закрыто до заголовка в строке %1: прогон читает "
+                                      "следующие за ним строки как часть этой процедуры.",
+                                      {Shown(*next)})
+                               : Fill("Тело процедуры не закрыто до конца текста: прогон читает все "
+                                      "строки до конца как её тело.",
+                                      {})});
+    }
     if (!closing) return;  // the body runs to the last line: every later line belongs to it
     lastClosing = closing;
-    const std::string name = layout.NameAt(header);
     if (HoldsStatement(layout.code[*closing]))
       warnings.push_back({ProcedureWarningKind::UnreachableLines, name, *closing, *closing,
                           Fill("Текст этой строки не выполняется: ею заканчивается тело процедуры, и "

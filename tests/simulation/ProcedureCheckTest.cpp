@@ -175,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Install_Znak := 1;", "end."},
                   {{Kind::UnreachableLines, "Install_Size := 4;", "Строки 8–9 не выполняются: тело процедуры "
                                                                   "закрывается раньше, в строке 7."}}},
+        CheckCase{"BodyRunningIntoTheNextProcedure", [](NetBuilder& b) {
+                    b.Add(kCircle, 0, kC1);
+                    b.Add(kPerexod, 0, kP1);
+                  },
+                  {"Unit Test;", "interface", kC1, kP1, "implementation", kC1, "{", "Stop_ped;", kP1, "{",
+                   "Sum_Size;", "};", "end."},
+                  {{Kind::UnclosedBody, kC1, "не закрыто до заголовка в строке 9: прогон читает"},
+                   {Kind::UnreadBuiltin, "Sum_Size;", "CIRCLE1 (простая позиция)"}}},
+        CheckCase{"BodyRunningToTheEnd", Position, {"Unit Test;", "interface", kC1, "implementation", kC1, "{", "Stop_ped;"},
+                  {{Kind::UnclosedBody, kC1, "не закрыто до конца текста"}}},
         CheckCase{"StrayClosingAndTextAfterEndAreQuiet", Position,
                   {"Unit Test;", "interface", kC1, "implementation", kC1, "{", "};", "};", "end.", "notes"}, {}},
         CheckCase{"MisspeltBuiltin", Position, MakeUnit({}, {{kC1, {"Install_Znk := 1;", "install_znak := 2;"}}}),
