@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "model/DataFolder.h"
+#include "model/FileErrors.h"
 #include "model/IniFile.h"
 #include "model/ModelFile.h"
 #include "model/Settings.h"
@@ -26,8 +28,7 @@ std::optional<UnitText> LoadModelAndUnit(const std::string& modelPath, Net& net)
     std::cerr << Cp1251ToUtf8(result.error) << "\n";
     return std::nullopt;
   }
-  const std::filesystem::path model(modelPath);
-  const std::filesystem::path unitPath = model.parent_path() / (ModelName(modelPath) + ".ald");
+  const std::filesystem::path unitPath = UnitPathOf(modelPath);
   std::error_code ec;
   if (!std::filesystem::exists(unitPath, ec)) {
     std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";
@@ -50,6 +51,40 @@ bool LoadSettingsFile(const std::string& path) {
   }
   PlainEditorValues editor = DefaultEditorValues();
   ReadValues(file, editor, Settings);
+  return true;
+}
+
+std::filesystem::path UnitPathOf(const std::string& modelPath) {
+  return std::filesystem::path(modelPath).parent_path() / (ModelName(modelPath) + ".ald");
+}
+
+std::optional<std::string> LoadUnitBytes(const std::string& modelPath) {
+  const std::filesystem::path unitPath = UnitPathOf(modelPath);
+  std::error_code ec;
+  if (!std::filesystem::exists(unitPath, ec)) {
+    std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";
+    return JoinUnitLines(UnitTemplate());
+  }
+  std::string bytes;
+  if (const int failure = ReadFileBytes(unitPath.string(), bytes); failure != 0) {
+    std::cerr << Cp1251ToUtf8(FileFailure("прочитать", unitPath.string(), failure)) << "\n";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool LoadProgramSettings(const std::string& namedFile) {
+  const std::string path = namedFile.empty() ? DataFilePath(kSettingsFileName) : namedFile;
+  IniFile file;
+  std::error_code ignored;
+  if (!namedFile.empty() || std::filesystem::exists(path, ignored)) {
+    if (std::string error = file.LoadFile(path); !error.empty()) {
+      std::cerr << Cp1251ToUtf8(error) << "\n";
+      return false;
+    }
+  }
+  PlainEditorValues editor;
+  ReadValues(file, editor);
   return true;
 }
 
