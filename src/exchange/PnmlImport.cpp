@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "exchange/ForeignText.h"
@@ -298,40 +299,51 @@ void PlaceForeignElements(ImportState& state, std::vector<ForeignNode>& nodes, b
   }
   if (laidOut > 0) {
     state.report.notes.push_back(Win("У ") + std::to_string(laidOut) +
-                                 Win(" узлов нет положения в рабочей области: они расставлены сеткой"));
+                                 Win(" узлов нет положения (или оно дальше миллиона точек от начала): они расставлены сеткой"));
   }
 }
 
 void NoteInitialMarking(ImportState& state, const pnml::Node& node, const std::string& element) {
   if (!node.initialMarking || node.initialMarking->empty() || *node.initialMarking == "0") return;
-  state.report.notes.push_back(Win("Начальная разметка ") + Quoted(node.id, node.name) + " (" + element +
-                               "): " + ForMessage(*node.initialMarking) +
-                               Win(" — в модели фишки создаёт процедура Main, разметка не перенесена"));
+  state.report.notes.push_back(Win("Узел ") + Quoted(node.id, node.name) + " -> " + element +
+                               Win(": начальная разметка ") + ForMessage(*node.initialMarking) +
+                               Win(" не перенесена (фишки в модели создаёт процедура Main)"));
 }
 
-// Places become simple positions and transitions transitions, in document order.
+// Places become simple positions and transitions transitions, each kind in document order.
+// The places come first, as the model file's reader orders elements by kind: a model imported
+// is the model that its first save opens again.
 void AddForeignNodes(ImportState& state, bool wholeNet) {
-  std::vector<ForeignNode> nodes;
+  // The first node of an id is the one arcs reach.
+  std::vector<const pnml::Node*> taken;
+  std::unordered_set<std::string> ids;
   for (const pnml::Node& node : state.document.nodes) {
     if (!wholeNet && (Has(node.records, pnml::kElementTag) || Has(node.records, pnml::kViaTag))) continue;
-    if (!node.id.empty() && state.elementOfNode.contains(node.id)) {
+    if (!node.id.empty() && (state.elementOfNode.contains(node.id) || !ids.insert(node.id).second)) {
       state.report.warnings.push_back(Win("Узел ") + Quoted(node.id, node.name) + Win(" в строке ") +
                                       std::to_string(node.line) + Win(" не перенесён: этот id уже занят"));
       continue;
     }
-    const std::string_view word = node.type == pnml::NodeType::Place ? kCircle : kPerexod;
-    const std::string name = state.net.NextName(word);
-    state.elementOfNode.emplace(node.id, name);
-    if (name.empty()) {
-      state.report.warnings.push_back(Win("Узел ") + Quoted(node.id, node.name) + Win(" не перенесён: ") +
-                                      CounterFullMessage(word));
-      continue;
+    taken.push_back(&node);
+  }
+  std::vector<ForeignNode> nodes;
+  for (const pnml::NodeType type : {pnml::NodeType::Place, pnml::NodeType::Transition}) {
+    const std::string_view word = type == pnml::NodeType::Place ? kCircle : kPerexod;
+    for (const pnml::Node* node : taken) {
+      if (node->type != type) continue;
+      const std::string name = state.net.NextName(word);
+      state.elementOfNode.emplace(node->id, name);
+      if (name.empty()) {
+        state.report.warnings.push_back(Win("Узел ") + Quoted(node->id, node->name) + Win(" не перенесён: ") +
+                                        CounterFullMessage(word));
+        continue;
+      }
+      TimageS* element = state.net.CreateElement(name, 0, 0, true, false);
+      state.net.LoadPicture(word, name);
+      nodes.push_back({node, element, false});
+      state.report.mapping.push_back({node->id, node->name, name});
+      NoteInitialMarking(state, *node, name);
     }
-    TimageS* element = state.net.CreateElement(name, 0, 0, true, false);
-    state.net.LoadPicture(word, name);
-    nodes.push_back({&node, element, false});
-    state.report.mapping.push_back({node.id, node.name, name});
-    NoteInitialMarking(state, node, name);
   }
   PlaceForeignElements(state, nodes, wholeNet);
 }
