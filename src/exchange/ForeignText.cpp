@@ -26,9 +26,9 @@ std::string ForMessage(std::string_view utf8, std::size_t longest) {
     if (characters == longest) return text + Utf8ToCp1251("…");
     const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
     const std::optional<std::string> converted = TryUtf8ToCp1251(utf8.substr(at, length));
-    // A control character would break the message's line.
+    // A control character would break the message's line: it shows as a blank.
     const bool control = converted && converted->size() == 1 && static_cast<unsigned char>((*converted)[0]) < 0x20;
-    text += converted && !control ? *converted : "?";
+    text += control ? " " : converted ? *converted : "?";
     at += length;
   }
   return text;

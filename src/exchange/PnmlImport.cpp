@@ -163,10 +163,17 @@ std::string MakeElement(ImportState& state, const Record& record, const pnml::El
     return pnml::RecordPlace(record) + Win("картинка «") + ForMessage(Cp1251ToUtf8(fields.picture)) +
            Win("» не подходит элементу ") + fields.name;
   }
-  // A longer procedure header could not be saved in the model file.
+  // The model file could not keep a longer procedure header, nor one with line breaks or control
+  // characters other than tab, form feed and vertical tab.
   if (fields.procName.size() > kMaxIniValueLength) {
     return pnml::RecordPlace(record) + Win("заголовок процедуры длиннее ") +
            std::to_string(kMaxIniValueLength) + Win(" символов");
+  }
+  if (std::any_of(fields.procName.begin(), fields.procName.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\f' && c != '\v';
+      })) {
+    return pnml::RecordPlace(record) + Win("в заголовке процедуры перевод строки или управляющий символ, "
+                                           "которых не может хранить файл модели");
   }
   TimageS* element = nullptr;
   try {

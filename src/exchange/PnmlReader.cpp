@@ -3,6 +3,7 @@
 // file costs little more than the net it describes. The parser loads nothing from the network,
 // expands no entities (a document type declaration is refused outright, so no entity is ever
 // defined) and keeps libxml2's own limits on depth and text sizes.
+#include <libxml/globals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
@@ -177,6 +178,25 @@ void OnParserError(void* context, xmlErrorPtr error) {
   last.column = error->int2;
 }
 
+// libxml2 reports some failures (a byte sequence the declared encoding does not allow) through
+// its generic handler, which prints to standard error; while a file is read that handler is
+// silenced (the setting is the reading thread's own), and the reader's own handler says why.
+void Silent(void*, const char*, ...) {}
+
+class SilencedGenericErrors {
+ public:
+  SilencedGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, Silent);
+  }
+  ~SilencedGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+  SilencedGenericErrors(const SilencedGenericErrors&) = delete;
+  SilencedGenericErrors& operator=(const SilencedGenericErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc handler_;
+  void* context_;
+};
+
 std::string XmlFailure(const ParserError& error) {
   // The parser's own words follow the place; they are English.
   return Win("это не файл XML (строка ") + std::to_string(error.line) + Win(", столбец ") +
@@ -196,6 +216,7 @@ std::string ReadDocument(std::string_view bytes, Document& document) {
   std::call_once(initialised, [] { xmlInitParser(); });
   if (Trimmed(bytes).empty()) return Win("файл пуст");
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Win("файл слишком велик");
+  const SilencedGenericErrors silenced;
 
   const std::unique_ptr<xmlTextReader, ReaderFree> owner(
       xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions));
@@ -276,7 +297,7 @@ std::string ReadDocument(std::string_view bytes, Document& document) {
     status = xmlTextReaderNext(reader);
   }
   if (status < 0) {
-    if (!error.seen) error.message = "?";
+    if (!error.seen) return Win("это не файл XML: данные повреждены или не в той кодировке, что объявлена");
     return XmlFailure(error);
   }
   if (!sawRoot) return Win("в файле нет ни одного элемента XML");

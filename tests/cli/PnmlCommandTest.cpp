@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,11 @@ TEST_F(PnmlCommands, BadInputsAndArgumentsFailClearly) {
   }
   EXPECT_EQ(ReadBytes(dir / "old.ALF"), "old");
   EXPECT_FALSE(fs::exists(dir / "out.pnml"));
+  // The parser's own complaints stay out of the output: the one line is ours.
+  std::ofstream(dir / "encoding.pnml") << "<?xml version='1.0' encoding='ISO-2022-JP'?><pnml>\xa0id=</pnml>";
+  const Result encoding = Cli("import " + Path("encoding.pnml") + " " + Path("out.ALF"));
+  EXPECT_EQ(encoding.status, 2);
+  EXPECT_EQ(std::count(encoding.err.begin(), encoding.err.end(), '\n'), 1) << encoding.err;
 }
 
 TEST_F(PnmlCommands, ExportOfAModelWithoutUnitTextTakesTheTemplateAsOpenDoes) {

@@ -191,6 +191,9 @@ TEST_F(PnmlImport, FilesThatAreNoPnmlAreRefusedWithAReason) {
       {"plain text", "hello", "это не файл XML (строка 1, столбец 1)"},
       {"binary bytes", std::string("\x7f" "ELF\0\x01\x02", 7), "это не файл XML"},
       {"another XML document", "<html><body/></html>", "корневой элемент «html», а не «pnml»"},
+      {"bytes the declared encoding does not allow",
+       "<?xml version='1.0' encoding='ISO-2022-JP'?><pnml>\xa0id=</pnml>", "не в той кодировке, что объявлена"},
+      {"bytes that are no UTF-8", "<?xml version='1.0'?><pnml>\xff\xfe</pnml>", "Input is not proper UTF-8, indicate encoding ! Bytes"},
       {"a PNML file without nets", "<pnml xmlns='http://www.pnml.org/version-2009/grammar/pnml'/>",
        "нет ни одной сети"},
       {"a cut file", PtNet("<place id='p'/>").substr(0, 150), "это не файл XML"},
@@ -271,6 +274,10 @@ TEST_F(PnmlImport, DamagedRecordsAreRefusedNamingTheRecord) {
       {"a unit text of another code page", "Encoding=\"windows-1251\"", "Encoding=\"koi8-r\"", "«koi8-r» не поддерживается"},
       {"a procedure header too long to save", "ProcNameOnChange=\"\"",
        "ProcNameOnChange=\"" + std::string(3000, 'x') + "\"", "заголовок процедуры длиннее 2047 символов"},
+      {"a procedure header with a line break", "ProcNameOnChange=\"\"", "ProcNameOnChange=\"a&#10;b\"",
+       "перевод строки или управляющий символ"},
+      {"a procedure header with a NUL byte", "ProcNameOnChange=\"\"", "ProcNameOnChangeBase64=\"YQBi\"",
+       "перевод строки или управляющий символ"},
       {"text that Windows-1251 cannot hold", "Name2=\"\"", "Name2=\"\xe4\xb8\xad\"", "символы, которых нет в кодировке Windows-1251"},
   };
   for (const auto& c : cases) {

@@ -94,7 +94,8 @@ TEST_F(PnmlRoundTrip, ExportOfTheImportIsTheSameDocument) {
   }
 }
 
-// Texts that UTF-8 cannot carry exactly go in base64; every other text stays readable.
+// Texts that UTF-8 cannot carry exactly go in base64; every other text stays readable. (Line
+// breaks and other control characters the model file cannot keep are refused by the import.)
 TEST_F(PnmlRoundTrip, ProcedureHeadersOfEveryByteSurvive) {
   const struct {
     const char* what;
@@ -104,10 +105,10 @@ TEST_F(PnmlRoundTrip, ProcedureHeadersOfEveryByteSurvive) {
       {"a plain header", "Procedure CIRCLE1OnChange(NameComponent:TComponent);", true},
       {"Cyrillic", "\xcf\xf0\xee\xf6\xe5\xe4\xf3\xf0\xe0", true},
       {"characters XML escapes", "a<b>&\"c'", true},
-      {"tab, CR and LF", "a\tb\rc\nd", true},
+      {"a tab", "a\tb", true},
       {"the byte Windows-1251 leaves undefined", "a\x98z", false},
       {"a form feed", "a\x0cz", false},
-      {"a NUL byte", std::string("a\0z", 3), false},
+      {"a vertical tab", "a\x0bz", false},
       {"blanks around", "  x  ", true},
   };
   for (const auto& c : cases) {
