@@ -106,6 +106,8 @@ struct ImportState {
   // PNML node id -> the element made of it; "" for a node that gives none (one of our added
   // nodes, or a node that could not be placed).
   std::unordered_map<std::string, std::string> elementOfNode;
+  // Reference node id -> the id it stands for (the first reference of an id).
+  std::unordered_map<std::string, std::string> referred;
 };
 
 bool Has(const std::vector<Record>& records, std::string_view tag) {
@@ -360,7 +362,7 @@ void AddForeignNodes(ImportState& state, bool wholeNet) {
 std::optional<std::string> ArcEnd(const ImportState& state, const std::string& id, std::string& why) {
   std::string current = id;
   // Each reference is followed once at most: a cycle of references ends the walk.
-  for (std::size_t hops = 0; hops <= state.document.references.size(); ++hops) {
+  for (std::size_t hops = 0; hops <= state.referred.size(); ++hops) {
     if (const auto node = state.elementOfNode.find(current); node != state.elementOfNode.end()) {
       if (node->second.empty()) {
         why = Win("её конец ") + Quoted(id) + Win(" не стал элементом модели");
@@ -368,10 +370,9 @@ std::optional<std::string> ArcEnd(const ImportState& state, const std::string& i
       }
       return node->second;
     }
-    const auto reference = std::find_if(state.document.references.begin(), state.document.references.end(),
-                                        [&](const pnml::Reference& r) { return r.id == current; });
-    if (reference == state.document.references.end()) break;
-    current = reference->ref;
+    const auto reference = state.referred.find(current);
+    if (reference == state.referred.end()) break;
+    current = reference->second;
   }
   why = Win("нет узла ") + Quoted(id) + Win(", в который она входит или из которого выходит");
   return std::nullopt;
@@ -379,6 +380,7 @@ std::optional<std::string> ArcEnd(const ImportState& state, const std::string& i
 
 // Arcs are drawn in document order, each under the kind rules as the editor draws one.
 void AddForeignArcs(ImportState& state, bool wholeNet) {
+  for (const pnml::Reference& reference : state.document.references) state.referred.emplace(reference.id, reference.ref);
   for (const pnml::Arc& arc : state.document.arcs) {
     if (!wholeNet && (Has(arc.records, pnml::kArcTag) || Has(arc.records, pnml::kViaTag))) continue;
     const std::string what = Win("Дуга ") + Quoted(arc.id) + Win(" в строке ") + std::to_string(arc.line);
@@ -460,7 +462,7 @@ PnmlImportResult ImportPnmlBytes(std::string_view bytes, const std::string& file
                 Win("» этой версией программы не читаются"));
   }
   result.net = std::make_unique<Net>();
-  ImportState state{document, *result.net, result.report, {}, {}};
+  ImportState state{document, *result.net, result.report, {}, {}, {}};
   const Record* model = NetRecord(document, pnml::kModelTag);
   if (model != nullptr) {
     if (std::string error = MakeRecordedObjects(state, *model); !error.empty()) return fail(error);
