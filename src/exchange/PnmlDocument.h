@@ -2,6 +2,7 @@
 // A PNML file as the import sees it: the nodes and arcs of its first net, pages flattened, and
 // our own tool-specific records, every text as the file has it (UTF-8). Reading the XML and
 // making a model of it are two steps; this is what passes between them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ inline constexpr const char* kPtNetType = "http://www.pnml.org/version-2009/gram
 // Our <toolspecific> elements.
 inline constexpr std::string_view kTool = "KALDO";
 inline constexpr std::string_view kToolVersion = "1";
+
+// Nodes, arcs and reference nodes read at the most: more than a model can ever hold (five
+// element kinds and the arcs, a million each, and the nodes and arcs added for arcs between two
+// places or two transitions), so that a file of tiny elements cannot fill the memory.
+inline constexpr std::size_t kMaxObjects = 10000000;
 
 struct Attribute {
   std::string name;

@@ -98,10 +98,39 @@ struct Recorded {
   }
 };
 
+// Lines of each list of the report at the most; the rest are counted in one last line, so
+// that a file of a million refused arcs does not make a report of a million lines.
+constexpr std::size_t kMaxReportLines = 1000;
+
+// A list of the report that keeps the first kMaxReportLines lines and counts the others.
+class ReportList {
+ public:
+  explicit ReportList(std::vector<std::string>& lines) : lines_(lines) {}
+  void Add(std::string line) {
+    if (lines_.size() < kMaxReportLines) {
+      lines_.push_back(std::move(line));
+    } else {
+      ++unlisted_;
+    }
+  }
+  // The count of the lines left out, as the list's last line.
+  void Close() {
+    if (unlisted_ > 0) lines_.push_back(Win("… и ещё ") + std::to_string(unlisted_));
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+  std::size_t unlisted_ = 0;
+};
+
 struct ImportState {
+  ImportState(const Document& d, Net& n, PnmlReport& r) : document(d), net(n), report(r) {}
+
   const Document& document;
   Net& net;
   PnmlReport& report;
+  ReportList warnings{report.warnings};
+  ReportList notes{report.notes};
   ScrollPosition scroll;
   // PNML node id -> the element made of it; "" for a node that gives none (one of our added
   // nodes, or a node that could not be placed).
@@ -292,11 +321,11 @@ void PlaceForeignElements(ImportState& state, std::vector<ForeignNode>& nodes, b
       foreign.element->Left += dx;
       foreign.element->Top += dy;
     }
-    state.report.notes.push_back(Win("Сеть сдвинута на (") + std::to_string(dx) + ", " + std::to_string(dy) +
+    state.notes.Add(Win("Сеть сдвинута на (") + std::to_string(dx) + ", " + std::to_string(dy) +
                                  Win("), чтобы все узлы оказались в рабочей области"));
   }
   for (const ForeignNode& foreign : nodes) {
-    if (foreign.placed) bottom = std::max<long long>(bottom, foreign.element->Top + foreign.element->Height);
+    if (foreign.placed) bottom = std::max(bottom, static_cast<long long>(foreign.element->Top) + foreign.element->Height);
   }
   const long long gridTop = bottom > 0 ? bottom + kGridStep : kMargin;
   int laidOut = 0;
@@ -307,14 +336,14 @@ void PlaceForeignElements(ImportState& state, std::vector<ForeignNode>& nodes, b
     ++laidOut;
   }
   if (laidOut > 0) {
-    state.report.notes.push_back(Win("У ") + std::to_string(laidOut) +
+    state.notes.Add(Win("У ") + std::to_string(laidOut) +
                                  Win(" узлов нет положения (или оно дальше миллиона точек от начала): они расставлены сеткой"));
   }
 }
 
 void NoteInitialMarking(ImportState& state, const pnml::Node& node, const std::string& element) {
   if (!node.initialMarking || node.initialMarking->empty() || *node.initialMarking == "0") return;
-  state.report.notes.push_back(Win("Узел ") + Quoted(node.id, node.name) + " -> " + element +
+  state.notes.Add(Win("Узел ") + Quoted(node.id, node.name) + " -> " + element +
                                Win(": начальная разметка ") + ForMessage(*node.initialMarking) +
                                Win(" не перенесена (фишки в модели создаёт процедура Main)"));
 }
@@ -326,10 +355,13 @@ void AddForeignNodes(ImportState& state, bool wholeNet) {
   // The first node of an id is the one arcs reach.
   std::vector<const pnml::Node*> taken;
   std::unordered_set<std::string> ids;
+  ids.reserve(state.document.nodes.size());
+  state.elementOfNode.reserve(state.document.nodes.size());
+  state.net.Reserve(state.document.nodes.size() + state.document.arcs.size());
   for (const pnml::Node& node : state.document.nodes) {
     if (!wholeNet && (Has(node.records, pnml::kElementTag) || Has(node.records, pnml::kViaTag))) continue;
     if (!node.id.empty() && (state.elementOfNode.contains(node.id) || !ids.insert(node.id).second)) {
-      state.report.warnings.push_back(Win("Узел ") + Quoted(node.id, node.name) + Win(" в строке ") +
+      state.warnings.Add(Win("Узел ") + Quoted(node.id, node.name) + Win(" в строке ") +
                                       std::to_string(node.line) + Win(" не перенесён: этот id уже занят"));
       continue;
     }
@@ -338,13 +370,13 @@ void AddForeignNodes(ImportState& state, bool wholeNet) {
   std::vector<ForeignNode> nodes;
   for (const pnml::NodeType type : {pnml::NodeType::Place, pnml::NodeType::Transition}) {
     const std::string_view word = type == pnml::NodeType::Place ? kCircle : kPerexod;
+    std::size_t overflow = 0;  // nodes of this kind left once its counter is full
     for (const pnml::Node* node : taken) {
       if (node->type != type) continue;
       const std::string name = state.net.NextName(word);
       state.elementOfNode.emplace(node->id, name);
       if (name.empty()) {
-        state.report.warnings.push_back(Win("Узел ") + Quoted(node->id, node->name) + Win(" не перенесён: ") +
-                                        CounterFullMessage(word));
+        ++overflow;
         continue;
       }
       TimageS* element = state.net.CreateElement(name, 0, 0, true, false);
@@ -352,6 +384,9 @@ void AddForeignNodes(ImportState& state, bool wholeNet) {
       nodes.push_back({node, element, false});
       state.report.mapping.push_back({node->id, node->name, name});
       NoteInitialMarking(state, *node, name);
+    }
+    if (overflow > 0) {
+      state.warnings.Add(std::to_string(overflow) + Win(" узлов не перенесены: ") + CounterFullMessage(word));
     }
   }
   PlaceForeignElements(state, nodes, wholeNet);
@@ -381,6 +416,7 @@ std::optional<std::string> ArcEnd(const ImportState& state, const std::string& i
 // Arcs are drawn in document order, each under the kind rules as the editor draws one.
 void AddForeignArcs(ImportState& state, bool wholeNet) {
   for (const pnml::Reference& reference : state.document.references) state.referred.emplace(reference.id, reference.ref);
+  std::size_t overflow = 0;  // arcs left once the arc counter is full
   for (const pnml::Arc& arc : state.document.arcs) {
     if (!wholeNet && (Has(arc.records, pnml::kArcTag) || Has(arc.records, pnml::kViaTag))) continue;
     const std::string what = Win("Дуга ") + Quoted(arc.id) + Win(" в строке ") + std::to_string(arc.line);
@@ -388,11 +424,11 @@ void AddForeignArcs(ImportState& state, bool wholeNet) {
     const std::optional<std::string> tail = ArcEnd(state, arc.source, why);
     const std::optional<std::string> head = tail ? ArcEnd(state, arc.target, why) : std::nullopt;
     if (!tail || !head) {
-      state.report.warnings.push_back(what + Win(" не перенесена: ") + why);
+      state.warnings.Add(what + Win(" не перенесена: ") + why);
       continue;
     }
     if (ArcForbidden(state.net, *tail, *head)) {
-      state.report.warnings.push_back(what + " (" + *tail + " -> " + *head +
+      state.warnings.Add(what + " (" + *tail + " -> " + *head +
                                       Win(") не перенесена: её не допускают правила видов (у позиции не "
                                           "больше одной входящей и одной выходящей дуги, дуга соединяет "
                                           "позицию с переходом)"));
@@ -400,7 +436,7 @@ void AddForeignArcs(ImportState& state, bool wholeNet) {
     }
     const std::string name = state.net.NextName(kArrow);
     if (name.empty()) {
-      state.report.warnings.push_back(what + Win(" не перенесена: ") + CounterFullMessage(kArrow));
+      ++overflow;
       continue;
     }
     state.net.CreateArc(name, {*tail, *head}, Settings.ColorLiniaSellect, Settings.ColorLinia, true,
@@ -410,10 +446,11 @@ void AddForeignArcs(ImportState& state, bool wholeNet) {
       if (TimageS* target = FindElement(state.net, *head)) target->Name2 = *tail;
     }
     if (arc.inscription && !arc.inscription->empty() && *arc.inscription != "1") {
-      state.report.warnings.push_back(what + " (" + name + Win("): вес ") + ForMessage(*arc.inscription) +
-                                      Win(" не перенесён, у дуг модели веса нет"));
+      state.warnings.Add(what + " (" + name + Win("): вес ") + ForMessage(*arc.inscription) +
+                         Win(" не перенесён, у дуг модели веса нет"));
     }
   }
+  if (overflow > 0) state.warnings.Add(std::to_string(overflow) + Win(" дуг не перенесены: ") + CounterFullMessage(kArrow));
 }
 
 const Record* NetRecord(const Document& document, std::string_view tag) {
@@ -462,7 +499,7 @@ PnmlImportResult ImportPnmlBytes(std::string_view bytes, const std::string& file
                 Win("» этой версией программы не читаются"));
   }
   result.net = std::make_unique<Net>();
-  ImportState state{document, *result.net, result.report, {}, {}, {}};
+  ImportState state(document, *result.net, result.report);
   const Record* model = NetRecord(document, pnml::kModelTag);
   if (model != nullptr) {
     if (std::string error = MakeRecordedObjects(state, *model); !error.empty()) return fail(error);
@@ -476,16 +513,18 @@ PnmlImportResult ImportPnmlBytes(std::string_view bytes, const std::string& file
   result.scroll = state.scroll;
   if (!result.unitFromFile) {
     result.unitBytes = JoinUnitLines(UnitTemplate());
-    result.report.notes.push_back(Win("В файле нет текста процедур KALDO: у модели стандартный текст нового модуля"));
+    state.notes.Add(Win("В файле нет текста процедур KALDO: у модели стандартный текст нового модуля"));
   }
   if (model == nullptr && document.netType != pnml::kPtNetType) {
-    result.report.notes.push_back(Win("Сеть типа «") + ForMessage(document.netType) +
+    state.notes.Add(Win("Сеть типа «") + ForMessage(document.netType) +
                                   Win("» прочитана как сеть мест и переходов: перенесены только узлы и дуги"));
   }
   if (document.netCount > 1) {
-    result.report.warnings.push_back(Win("В файле ") + std::to_string(document.netCount) +
-                                     Win(" сетей; перенесена только первая, ") + Quoted(document.netId));
+    state.warnings.Add(Win("В файле ") + std::to_string(document.netCount) +
+                       Win(" сетей; перенесена только первая, ") + Quoted(document.netId));
   }
+  state.warnings.Close();
+  state.notes.Close();
   return result;
 }
 

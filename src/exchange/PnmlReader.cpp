@@ -1,10 +1,9 @@
-// Reading PNML with libxml2's streaming reader: the file is walked node by node, and only the
-// subtree of one place, transition, arc or tool-specific element is held at a time, so a large
-// file costs little more than the net it describes. The parser loads nothing from the network,
-// expands no entities (a document type declaration is refused outright, so no entity is ever
-// defined) and keeps libxml2's own limits on depth and text sizes.
+// Reading PNML with libxml2's streaming reader: the file is walked node by node and no tree is
+// ever built, so memory holds what the import keeps (the nodes, arcs and records it knows) and
+// nothing of what it skips, however the file is made. The parser loads nothing from the
+// network, expands no entities (a document type declaration is refused outright, so no entity
+// is ever defined) and keeps libxml2's own limits on depth and text sizes.
 #include <libxml/globals.h>
-#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 #include <charconv>
@@ -26,29 +25,17 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
 
 std::string Win(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
-struct XmlFree {
-  void operator()(xmlChar* text) const { xmlFree(text); }
-};
-
 struct ReaderFree {
   void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
 
-// Takes a string libxml2 allocated.
-std::string Take(xmlChar* text) {
-  const std::unique_ptr<xmlChar, XmlFree> owned(text);
+struct XmlFree {
+  void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+std::string Text(const xmlChar* text) {
   return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
-
-bool Is(const xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST name);
-}
-
-std::string Attr(const xmlNode* node, const char* name) {
-  return Take(xmlGetNoNsProp(node, BAD_CAST name));
-}
-
-std::string Content(const xmlNode* node) { return Take(xmlNodeGetContent(node)); }
 
 std::string Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -57,30 +44,9 @@ std::string Trimmed(std::string_view text) {
   return std::string(text);
 }
 
-template <class Visit>
-void ForEachChild(const xmlNode* node, Visit visit) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-    if (child->type == XML_ELEMENT_NODE) visit(child);
-}
-
-const xmlNode* FirstChild(const xmlNode* node, const char* name) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-    if (Is(child, name)) return child;
-  return nullptr;
-}
-
-// The text of a label, <label><text>...</text></label>. Some tools of the older PNML drafts
-// write <value> instead of <text>.
-std::optional<std::string> LabelText(const xmlNode* label) {
-  const xmlNode* text = FirstChild(label, "text");
-  if (text == nullptr) text = FirstChild(label, "value");
-  if (text == nullptr) return std::nullopt;
-  return Content(text);
-}
-
 // A decimal coordinate ("12", "-3.5", "+4", "1.2E2"); none for anything else.
-std::optional<double> Coordinate(std::string text) {
-  text = Trimmed(text);
+std::optional<double> Coordinate(const std::string& raw) {
+  const std::string text = Trimmed(raw);
   std::string_view digits = text;
   if (digits.starts_with('+')) digits.remove_prefix(1);
   double value = 0;
@@ -92,70 +58,24 @@ std::optional<double> Coordinate(std::string text) {
   return value;
 }
 
-// <graphics><position x=".." y=".."/></graphics> of a node.
-std::optional<Point> PositionOf(const xmlNode* graphics) {
-  const xmlNode* position = FirstChild(graphics, "position");
-  if (position == nullptr) return std::nullopt;
-  const std::optional<double> x = Coordinate(Attr(position, "x"));
-  const std::optional<double> y = Coordinate(Attr(position, "y"));
-  if (!x || !y) return std::nullopt;
-  return Point{*x, *y};
-}
+// libxml2 reports some failures (a byte sequence the declared encoding does not allow) through
+// its generic handler, which prints to standard error; while a file is read that handler is
+// silenced (the setting is the reading thread's own), and the reader's own handler says why.
+void Silent(void*, const char*, ...) {}
 
-// The children of one <toolspecific tool="KALDO"> as records; other tools' data is skipped.
-void ReadRecords(const xmlNode* toolspecific, std::vector<Record>& records, Document& document) {
-  if (Attr(toolspecific, "tool") != kTool) return;
-  if (const std::string version = Attr(toolspecific, "version"); version != kToolVersion) {
-    if (document.foreignVersion.empty()) document.foreignVersion = version.empty() ? "?" : version;
-    return;
+class SilencedGenericErrors {
+ public:
+  SilencedGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, Silent);
   }
-  ForEachChild(toolspecific, [&](const xmlNode* child) {
-    Record& record = records.emplace_back();
-    record.tag = reinterpret_cast<const char*>(child->name);
-    record.line = xmlGetLineNo(child);
-    for (const xmlAttr* attribute = child->properties; attribute != nullptr; attribute = attribute->next) {
-      record.attributes.push_back({reinterpret_cast<const char*>(attribute->name),
-                                   Take(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)))});
-    }
-    // The unit text comes in pieces, each well below the parser's limit for one text.
-    ForEachChild(child, [&](const xmlNode* piece) { record.text += Content(piece); });
-  });
-}
+  ~SilencedGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+  SilencedGenericErrors(const SilencedGenericErrors&) = delete;
+  SilencedGenericErrors& operator=(const SilencedGenericErrors&) = delete;
 
-Node ReadNode(const xmlNode* element, NodeType type, Document& document) {
-  Node node;
-  node.type = type;
-  node.id = Attr(element, "id");
-  node.line = xmlGetLineNo(element);
-  ForEachChild(element, [&](const xmlNode* child) {
-    if (Is(child, "name")) {
-      if (std::optional<std::string> text = LabelText(child)) node.name = *text;
-    } else if (Is(child, "graphics")) {
-      node.position = PositionOf(child);
-    } else if (Is(child, "initialMarking")) {
-      if (std::optional<std::string> text = LabelText(child)) node.initialMarking = Trimmed(*text);
-    } else if (Is(child, "toolspecific")) {
-      ReadRecords(child, node.records, document);
-    }
-  });
-  return node;
-}
-
-Arc ReadArc(const xmlNode* element, Document& document) {
-  Arc arc;
-  arc.id = Attr(element, "id");
-  arc.source = Attr(element, "source");
-  arc.target = Attr(element, "target");
-  arc.line = xmlGetLineNo(element);
-  ForEachChild(element, [&](const xmlNode* child) {
-    if (Is(child, "inscription")) {
-      if (std::optional<std::string> text = LabelText(child)) arc.inscription = Trimmed(*text);
-    } else if (Is(child, "toolspecific")) {
-      ReadRecords(child, arc.records, document);
-    }
-  });
-  return arc;
-}
+ private:
+  xmlGenericErrorFunc handler_;
+  void* context_;
+};
 
 // The last error the parser reported, with where it happened.
 struct ParserError {
@@ -178,29 +98,237 @@ void OnParserError(void* context, xmlErrorPtr error) {
   last.column = error->int2;
 }
 
-// libxml2 reports some failures (a byte sequence the declared encoding does not allow) through
-// its generic handler, which prints to standard error; while a file is read that handler is
-// silenced (the setting is the reading thread's own), and the reader's own handler says why.
-void Silent(void*, const char*, ...) {}
+// Where a walk of a subtree stands: the local names from the subtree's root (left out) down.
+using Path = std::vector<std::string>;
 
-class SilencedGenericErrors {
+bool Is(const Path& path, std::initializer_list<const char*> names) {
+  if (path.size() != names.size()) return false;
+  std::size_t i = 0;
+  for (const char* name : names)
+    if (path[i++] != name) return false;
+  return true;
+}
+
+class Reader {
  public:
-  SilencedGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, Silent);
-  }
-  ~SilencedGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
-  SilencedGenericErrors(const SilencedGenericErrors&) = delete;
-  SilencedGenericErrors& operator=(const SilencedGenericErrors&) = delete;
+  Reader(xmlTextReader* reader, Document& document) : reader_(reader), document_(document) {}
+
+  // The walk of the whole document: the reader's last status (0 at the end, -1 when the parser
+  // failed); a file that is no PNML stops the walk with Refusal() set.
+  int Run();
+  const std::string& Refusal() const { return refusal_; }
+  bool SawRoot() const { return sawRoot_; }
 
  private:
-  xmlGenericErrorFunc handler_;
-  void* context_;
+  std::string LocalName() const { return Text(xmlTextReaderConstLocalName(reader_)); }
+  int Depth() const { return xmlTextReaderDepth(reader_); }
+  long Line() const { return xmlGetLineNo(xmlTextReaderCurrentNode(reader_)); }
+
+  std::string AttributeValue(const char* name) const {
+    const std::unique_ptr<xmlChar, XmlFree> value(xmlTextReaderGetAttribute(reader_, BAD_CAST name));
+    return Text(value.get());
+  }
+
+  // Every attribute of the element the reader stands on, namespace declarations left out.
+  std::vector<pnml::Attribute> Attributes() {
+    std::vector<pnml::Attribute> attributes;
+    for (int more = xmlTextReaderMoveToFirstAttribute(reader_); more == 1; more = xmlTextReaderMoveToNextAttribute(reader_)) {
+      if (xmlTextReaderIsNamespaceDecl(reader_) == 1) continue;
+      attributes.push_back({LocalName(), Text(xmlTextReaderConstValue(reader_))});
+    }
+    xmlTextReaderMoveToElement(reader_);
+    return attributes;
+  }
+
+  // Walks the subtree of the element the reader stands on, calling element(path) at each
+  // element start below it and text(path, value) with each text, path being where the text
+  // stands. Returns the reader's status once it is past the subtree.
+  template <class OnElement, class OnText>
+  int WalkSubtree(OnElement element, OnText text) {
+    const int base = Depth();
+    if (xmlTextReaderIsEmptyElement(reader_) == 1) return xmlTextReaderRead(reader_);
+    Path path;
+    int status = xmlTextReaderRead(reader_);
+    while (status == 1) {
+      const int type = xmlTextReaderNodeType(reader_);
+      const auto below = static_cast<std::size_t>(Depth() - base - 1);
+      if (type == XML_READER_TYPE_END_ELEMENT && Depth() == base) return xmlTextReaderRead(reader_);
+      if (type == XML_READER_TYPE_ELEMENT) {
+        path.resize(below);
+        path.push_back(LocalName());
+        element(path);
+      } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) {
+        path.resize(below);
+        text(path, Text(xmlTextReaderConstValue(reader_)));
+      }
+      status = xmlTextReaderRead(reader_);
+    }
+    return status;
+  }
+
+  // Our records in a subtree being walked: each child of a <toolspecific tool="KALDO"> is one,
+  // standing `depth` names down the walk's path.
+  struct RecordCollector {
+    std::vector<Record>& records;
+    std::size_t depth;
+    bool ours = false;
+
+    void Element(Reader& reader, const Path& path) {
+      if (path.size() + 1 == depth) {
+        ours = reader.IsOurToolData();  // the <toolspecific> itself
+      } else if (ours && path.size() == depth) {
+        records.push_back({path.back(), reader.Attributes(), {}, reader.Line()});
+      }
+    }
+    // The unit text comes in pieces, each well below the parser's limit for one text.
+    void Text(const Path& path, const std::string& value) {
+      if (ours && path.size() > depth && !records.empty()) records.back().text += value;
+    }
+  };
+
+  bool IsOurToolData() {
+    if (AttributeValue("tool") != kTool) return false;
+    if (const std::string version = AttributeValue("version"); version != kToolVersion) {
+      if (document_.foreignVersion.empty()) document_.foreignVersion = version.empty() ? "?" : version;
+      return false;
+    }
+    return true;
+  }
+
+  int ReadNode(NodeType type);
+  int ReadArc();
+  int ReadReference();
+  int ReadNetToolData();
+
+  xmlTextReader* reader_;
+  Document& document_;
+  std::string refusal_;
+  bool sawRoot_ = false;
 };
 
-std::string XmlFailure(const ParserError& error) {
-  // The parser's own words follow the place; they are English.
-  return Win("это не файл XML (строка ") + std::to_string(error.line) + Win(", столбец ") +
-         std::to_string(error.column) + "): " + ForMessage(error.message, 200);
+int Reader::ReadNode(NodeType type) {
+  Node& node = document_.nodes.emplace_back();
+  node.type = type;
+  node.id = AttributeValue("id");
+  node.line = Line();
+  RecordCollector records{node.records, 2};
+  return WalkSubtree(
+      [&](const Path& path) {
+        if (Is(path, {"graphics", "position"})) {
+          const std::optional<double> x = Coordinate(AttributeValue("x"));
+          const std::optional<double> y = Coordinate(AttributeValue("y"));
+          node.position = x && y ? std::optional<Point>(Point{*x, *y}) : std::nullopt;
+        } else if (path.front() == "toolspecific") {
+          records.Element(*this, path);
+        }
+      },
+      [&](const Path& path, const std::string& value) {
+        // Labels hold their text in <text>; the drafts before the standard wrote <value>.
+        if (Is(path, {"name", "text"}) || Is(path, {"name", "value"})) {
+          node.name += value;
+        } else if (Is(path, {"initialMarking", "text"}) || Is(path, {"initialMarking", "value"})) {
+          node.initialMarking = Trimmed(node.initialMarking.value_or("") + value);
+        } else if (!path.empty() && path.front() == "toolspecific") {
+          records.Text(path, value);
+        }
+      });
+}
+
+int Reader::ReadArc() {
+  Arc& arc = document_.arcs.emplace_back();
+  arc.id = AttributeValue("id");
+  arc.source = AttributeValue("source");
+  arc.target = AttributeValue("target");
+  arc.line = Line();
+  RecordCollector records{arc.records, 2};
+  return WalkSubtree(
+      [&](const Path& path) {
+        if (path.front() == "toolspecific") records.Element(*this, path);
+      },
+      [&](const Path& path, const std::string& value) {
+        if (Is(path, {"inscription", "text"}) || Is(path, {"inscription", "value"})) {
+          arc.inscription = Trimmed(arc.inscription.value_or("") + value);
+        } else if (!path.empty() && path.front() == "toolspecific") {
+          records.Text(path, value);
+        }
+      });
+}
+
+int Reader::ReadReference() {
+  document_.references.push_back({AttributeValue("id"), AttributeValue("ref"), Line()});
+  return xmlTextReaderNext(reader_);
+}
+
+// The net's own <toolspecific>: the walk starts on it, so its children are the records.
+int Reader::ReadNetToolData() {
+  RecordCollector records{document_.netRecords, 1};
+  records.ours = IsOurToolData();
+  return WalkSubtree([&](const Path& path) { records.Element(*this, path); },
+                     [&](const Path& path, const std::string& value) { records.Text(path, value); });
+}
+
+int Reader::Run() {
+  bool inNet = false;  // inside the first net
+  int netDepth = 0;
+  int status = xmlTextReaderRead(reader_);
+  while (status == 1) {
+    const int type = xmlTextReaderNodeType(reader_);
+    if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
+      refusal_ = Win("в файле есть объявление типа документа (DOCTYPE); в файлах PNML его не бывает, "
+                     "и такие файлы не читаются");
+      return 0;
+    }
+    if (type == XML_READER_TYPE_END_ELEMENT && inNet && Depth() == netDepth) inNet = false;
+    if (type != XML_READER_TYPE_ELEMENT) {
+      status = xmlTextReaderRead(reader_);
+      continue;
+    }
+    const std::string name = LocalName();
+    if (!sawRoot_) {
+      sawRoot_ = true;
+      if (name != "pnml") {
+        refusal_ = Win("это не файл PNML: его корневой элемент «") + ForMessage(name) + Win("», а не «pnml»");
+        return 0;
+      }
+      status = xmlTextReaderRead(reader_);
+    } else if (name == "net" && !inNet) {
+      if (++document_.netCount == 1) {
+        document_.netId = AttributeValue("id");
+        document_.netType = AttributeValue("type");
+        if (xmlTextReaderIsEmptyElement(reader_) == 0) {
+          inNet = true;
+          netDepth = Depth();
+        }
+        status = xmlTextReaderRead(reader_);
+      } else {
+        status = xmlTextReaderNext(reader_);
+      }
+    } else if (!inNet) {
+      status = xmlTextReaderNext(reader_);
+    } else if (name == "page") {
+      // Pages are walked into: their nodes belong to the net. Nodes may also stand directly in
+      // the net, as in the drafts before pages were required.
+      status = xmlTextReaderRead(reader_);
+    } else if (document_.nodes.size() + document_.arcs.size() + document_.references.size() >= kMaxObjects) {
+      refusal_ = Win("в файле больше ") + std::to_string(kMaxObjects) +
+                 Win(" узлов и дуг: столько модель не вместит");
+      return 0;
+    } else if (name == "place") {
+      status = ReadNode(NodeType::Place);
+    } else if (name == "transition") {
+      status = ReadNode(NodeType::Transition);
+    } else if (name == "arc") {
+      status = ReadArc();
+    } else if (name == "referencePlace" || name == "referenceTransition") {
+      status = ReadReference();
+    } else if (name == "toolspecific" && Depth() == netDepth + 1) {
+      status = ReadNetToolData();
+    } else {
+      // Everything else (labels of the net and its pages, other tools' data) is skipped whole.
+      status = xmlTextReaderNext(reader_);
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -220,87 +348,19 @@ std::string ReadDocument(std::string_view bytes, Document& document) {
 
   const std::unique_ptr<xmlTextReader, ReaderFree> owner(
       xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions));
-  xmlTextReader* reader = owner.get();
-  if (reader == nullptr) return Win("недостаточно памяти для чтения XML");
+  if (owner == nullptr) return Win("недостаточно памяти для чтения XML");
   ParserError error;
-  xmlTextReaderSetStructuredErrorHandler(reader, OnParserError, &error);
-
-  bool sawRoot = false;
-  bool inNet = false;  // inside the first net
-  int netDepth = 0;
-  int status = xmlTextReaderRead(reader);
-  while (status == 1) {
-    const int type = xmlTextReaderNodeType(reader);
-    const int depth = xmlTextReaderDepth(reader);
-    if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
-      return Win("в файле есть объявление типа документа (DOCTYPE); в файлах PNML его не бывает, "
-                 "и такие файлы не читаются");
-    }
-    if (type == XML_READER_TYPE_END_ELEMENT && inNet && depth == netDepth) inNet = false;
-    if (type != XML_READER_TYPE_ELEMENT) {
-      status = xmlTextReaderRead(reader);
-      continue;
-    }
-    const std::string name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
-    if (!sawRoot) {
-      sawRoot = true;
-      if (name != "pnml") {
-        return Win("это не файл PNML: его корневой элемент «") + ForMessage(name) +
-               Win("», а не «pnml»");
-      }
-      status = xmlTextReaderRead(reader);
-      continue;
-    }
-    if (name == "net" && !inNet) {
-      if (++document.netCount == 1) {
-        const xmlNode* net = xmlTextReaderCurrentNode(reader);
-        document.netId = Attr(net, "id");
-        document.netType = Attr(net, "type");
-        if (xmlTextReaderIsEmptyElement(reader) == 0) {
-          inNet = true;
-          netDepth = depth;
-        }
-        status = xmlTextReaderRead(reader);
-      } else {
-        status = xmlTextReaderNext(reader);
-      }
-      continue;
-    }
-    // Pages are walked into: their nodes belong to the net. Nodes may also stand directly in
-    // the net, as in the drafts before pages were required.
-    if (inNet && name == "page") {
-      status = xmlTextReaderRead(reader);
-      continue;
-    }
-    const bool object = name == "place" || name == "transition" || name == "arc" ||
-                        name == "referencePlace" || name == "referenceTransition";
-    const bool netToolData = name == "toolspecific" && depth == netDepth + 1;
-    if (inNet && (object || netToolData)) {
-      const xmlNode* element = xmlTextReaderExpand(reader);
-      if (element == nullptr) {
-        status = -1;
-        break;
-      }
-      if (name == "place") {
-        document.nodes.push_back(ReadNode(element, NodeType::Place, document));
-      } else if (name == "transition") {
-        document.nodes.push_back(ReadNode(element, NodeType::Transition, document));
-      } else if (name == "arc") {
-        document.arcs.push_back(ReadArc(element, document));
-      } else if (netToolData) {
-        ReadRecords(element, document.netRecords, document);
-      } else {
-        document.references.push_back({Attr(element, "id"), Attr(element, "ref"), xmlGetLineNo(element)});
-      }
-    }
-    // Everything else (labels of the net and its pages, other tools' data) is skipped whole.
-    status = xmlTextReaderNext(reader);
-  }
+  xmlTextReaderSetStructuredErrorHandler(owner.get(), OnParserError, &error);
+  Reader reader(owner.get(), document);
+  const int status = reader.Run();
+  if (!reader.Refusal().empty()) return reader.Refusal();
   if (status < 0) {
     if (!error.seen) return Win("это не файл XML: данные повреждены или не в той кодировке, что объявлена");
-    return XmlFailure(error);
+    // The parser's own words follow the place; they are English.
+    return Win("это не файл XML (строка ") + std::to_string(error.line) + Win(", столбец ") +
+           std::to_string(error.column) + "): " + ForMessage(error.message, 200);
   }
-  if (!sawRoot) return Win("в файле нет ни одного элемента XML");
+  if (!reader.SawRoot()) return Win("в файле нет ни одного элемента XML");
   return "";
 }
 

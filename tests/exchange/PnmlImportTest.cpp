@@ -178,6 +178,19 @@ TEST_F(PnmlImport, OddNetsLoseOnlyWhatTheyCannotGiveAndSaySo) {
   }
 }
 
+TEST_F(PnmlImport, ReportListsAThousandLinesOfEachKindAndCountsTheRest) {
+  // 1,200 arcs between places, each refused.
+  std::string content;
+  for (int i = 0; i <= 1200; ++i) content += "<place id='p" + std::to_string(i) + "'/>";
+  for (int i = 0; i < 1200; ++i)
+    content += "<arc id='a" + std::to_string(i) + "' source='p" + std::to_string(i) + "' target='p" + std::to_string(i + 1) + "'/>";
+  const PnmlImportResult result = ImportPnmlBytes(PtNet(content), "many.pnml");
+  ASSERT_TRUE(result.Ok());
+  ASSERT_EQ(result.report.warnings.size(), 1001u);
+  EXPECT_EQ(Cp1251ToUtf8(result.report.warnings.back()), "… и ещё 200");
+  EXPECT_EQ(result.report.mapping.size(), 1201u);  // the mapping is the model's data: all of it
+}
+
 TEST_F(PnmlImport, FilesThatAreNoPnmlAreRefusedWithAReason) {
   std::string deep = "<pnml><net id='n' type='t'>";
   for (int i = 0; i < 300; ++i) deep += "<page id='p" + std::to_string(i) + "'>";
