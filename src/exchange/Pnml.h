@@ -15,6 +15,11 @@
 // dropped, how the names were mapped, and what the model has no place for.
 //
 // Texts (errors, report lines) are Windows-1251 like every core message.
+//
+// A menu entry needs one call each way: ExportPnmlFile with the working area's net and scroll
+// position and the editor's lines joined (JoinUnitLines); ImportPnmlFile, then on success the
+// net and scroll position go to a new working area, SplitUnitLines(unitBytes) to the editor,
+// and report.Lines() to the user.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 #include "exchange/ForeignText.h"
@@ -65,8 +64,7 @@ class XmlOut {
   void Check(int result) {
     if (!ok_ || result < 0) ok_ = false;
   }
-  // Holds the converted name until the call returns.
-  const xmlChar* Xml(const std::string& text) { return BAD_CAST text.c_str(); }
+  static const xmlChar* Xml(const std::string& text) { return BAD_CAST text.c_str(); }
 
   xmlBufferPtr buffer_;
   xmlTextWriterPtr writer_;
