@@ -28,14 +28,15 @@ constexpr std::string_view kViaNodeSuffix = "-via";
 constexpr std::string_view kFirstHalfSuffix = "-1";
 constexpr std::string_view kSecondHalfSuffix = "-2";
 
-// The libxml2 text writer into memory; a failed call is remembered, never thrown.
+// The libxml2 text writer into memory; a failed call is remembered (and nothing is written
+// after it), never thrown.
 class XmlOut {
  public:
   XmlOut() : buffer_(xmlBufferCreate()), writer_(buffer_ ? xmlNewTextWriterMemory(buffer_, 0) : nullptr) {
     ok_ = writer_ != nullptr;
-    Check(xmlTextWriterSetIndent(writer_, 1));
-    Check(xmlTextWriterSetIndentString(writer_, BAD_CAST "  "));
-    Check(xmlTextWriterStartDocument(writer_, nullptr, "UTF-8", nullptr));
+    Call([&] { return xmlTextWriterSetIndent(writer_, 1); });
+    Call([&] { return xmlTextWriterSetIndentString(writer_, BAD_CAST "  "); });
+    Call([&] { return xmlTextWriterStartDocument(writer_, nullptr, "UTF-8", nullptr); });
   }
   ~XmlOut() {
     if (writer_ != nullptr) xmlFreeTextWriter(writer_);
@@ -44,25 +45,28 @@ class XmlOut {
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
-  void Start(std::string_view name) { Check(xmlTextWriterStartElement(writer_, Xml(std::string(name)))); }
-  void Attribute(std::string_view name, const std::string& value) {
-    Check(xmlTextWriterWriteAttribute(writer_, Xml(std::string(name)), Xml(value)));
+  void Start(std::string_view name) {
+    Call([&] { return xmlTextWriterStartElement(writer_, Xml(std::string(name))); });
   }
-  void Text(const std::string& text) { Check(xmlTextWriterWriteString(writer_, Xml(text))); }
-  void End() { Check(xmlTextWriterEndElement(writer_)); }
+  void Attribute(std::string_view name, const std::string& value) {
+    Call([&] { return xmlTextWriterWriteAttribute(writer_, Xml(std::string(name)), Xml(value)); });
+  }
+  void Text(const std::string& text) { Call([&] { return xmlTextWriterWriteString(writer_, Xml(text)); }); }
+  void End() { Call([&] { return xmlTextWriterEndElement(writer_); }); }
 
   // The whole document, or nothing when a call failed.
   std::optional<std::string> Finish() {
-    Check(xmlTextWriterEndDocument(writer_));
-    Check(xmlTextWriterFlush(writer_));
+    Call([&] { return xmlTextWriterEndDocument(writer_); });
+    Call([&] { return xmlTextWriterFlush(writer_); });
     if (!ok_) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),
                        static_cast<std::size_t>(xmlBufferLength(buffer_)));
   }
 
  private:
-  void Check(int result) {
-    if (!ok_ || result < 0) ok_ = false;
+  template <class Write>
+  void Call(Write write) {
+    if (ok_ && write() < 0) ok_ = false;
   }
   static const xmlChar* Xml(const std::string& text) { return BAD_CAST text.c_str(); }
 
