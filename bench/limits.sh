@@ -45,6 +45,13 @@ with open(os.path.join(work, "deep_groups.txt"), "w") as f:
     f.write("x := " + "(" * deep + "2+3" + ")" * deep + ";\n")
 with open(os.path.join(work, "deep_calls.txt"), "w") as f:
     f.write("x := " + "abs(" * deep + "1" + ")" * deep + ";\n")
+# PNML: one place with 50,000,000 empty children (a tree of them would take gigabytes), and
+# 3,000,000 places (three times what the simple position counter can name).
+pnml = '<pnml><net id="n" type="t"><page id="p">'
+with open(os.path.join(work, "wide.pnml"), "w") as f:
+    f.write(pnml + '<place id="x">' + "<a/>" * 50000000 + "</place></page></net></pnml>")
+with open(os.path.join(work, "many.pnml"), "w") as f:
+    f.write(pnml + "".join('<place id="p%d"/>' % i for i in range(3000000)) + "</page></net></pnml>")
 PY
 # A file of a few bytes asking for the largest number of arcs (each number gets an arc).
 printf '[SYSTEM]\r\nKolArrow=1000000\r\nKOL_ARROW=1\r\n' >"$work/arcs.ALF"
@@ -91,3 +98,7 @@ measure "10 MB lines in a run of 100 takts" /dev/null "$cli" --clock 1000 run "$
 measure "100,000 nested groups ((2+3))" "$work/deep_groups.txt" "$cli" pass functions
 measure "100,000 nested calls abs(...)" "$work/deep_calls.txt" "$cli" pass functions
 measure "1,000,000 takts of the bank model" /dev/null "$cli" --clock 1000 run "$work/bank.ALF" --takts 1000000
+measure "a few bytes asking for 10^6 arcs: export" /dev/null "$cli" export "$work/arcs.ALF" "$work/arcs.pnml"
+measure "its PNML: import" /dev/null "$cli" import "$work/arcs.pnml" "$work/arcs_back.ALF"
+measure "PNML: a place with 5*10^7 children" /dev/null "$cli" import "$work/wide.pnml" "$work/wide.ALF"
+measure "PNML: 3,000,000 places" /dev/null "$cli" import "$work/many.pnml" "$work/many.ALF"

@@ -32,5 +32,7 @@ void AddResaveCommand(CLI::App& app, CliContext& context);
 void AddPassCommand(CLI::App& app, CliContext& context);
 void AddRunCommand(CLI::App& app, CliContext& context);
 void AddPrepareCommand(CLI::App& app, CliContext& context);
+void AddExportCommand(CLI::App& app, CliContext& context);
+void AddImportCommand(CLI::App& app, CliContext& context);
 
 }  // namespace kaldo::cli

@@ -12,10 +12,10 @@ namespace {
 std::string InRussian(const std::string& reason, const std::vector<std::string>& unparsed) {
   if (reason == "A subcommand is required") {
     if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
-      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave)";
+      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, export, import)";
     if (!unparsed.empty())
-      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave)";
-    return "не указана подкоманда (run, prepare, pass, resave)";
+      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, export, import)";
+    return "не указана подкоманда (run, prepare, pass, resave, export, import)";
   }
   struct Rule {
     std::regex pattern;
@@ -39,7 +39,7 @@ std::string InRussian(const std::string& reason, const std::vector<std::string>&
 
 int main(int argc, char** argv) {
   using namespace kaldo::cli;
-  CLI::App app{"kaldo-cli: прогоны моделей KALDO без окон, проходы языка процедур и пересохранение моделей"};
+  CLI::App app{"kaldo-cli: прогоны моделей KALDO без окон, проходы языка процедур, пересохранение, экспорт и импорт моделей"};
   app.require_subcommand(1);
   // Subcommands share this formatter and copy the help flag, so both are set before they exist.
   const auto formatter = app.get_formatter();
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   AddPassCommand(app, context);
   AddRunCommand(app, context);
   AddPrepareCommand(app, context);
+  AddExportCommand(app, context);
+  AddImportCommand(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
     command->group("Подкоманды");
     command->get_help_ptr()->group("Параметры");

@@ -279,7 +279,7 @@ TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
     const char* arguments;
     const char* reason;
   } cases[] = {
-      {"", "не указана подкоманда (run, prepare, pass, resave)"},
+      {"", "не указана подкоманда (run, prepare, pass, resave, export, import)"},
       {"bogus", "неизвестная подкоманда «bogus»"},
       {"--bogus", "неизвестный параметр «--bogus»; не указана подкоманда"},
       {"run", "не задан обязательный аргумент MODEL"},
