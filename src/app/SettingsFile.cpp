@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <algorithm>
-#include <filesystem>
 
 #include "app/AppInfo.h"
 #include "app/AppWindows.h"
@@ -15,6 +14,8 @@
 #include "editor/WorkArea.h"
 #include "model/IniFile.h"
 #include "model/Settings.h"
+#include "model/SettingsStore.h"
+#include "model/TextEncoding.h"
 
 namespace kaldo {
 
@@ -127,10 +128,8 @@ void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar) {
 }
 
 void LoadSettings(const QString& path) {
-  IniFile file;
-  const std::string fsPath = QFile::encodeName(path).toStdString();
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);  // unreadable: every default
+  IniFile file;  // what cannot be read of it gives the defaults
+  const SettingsFileRead read = ReadSettingsFile(QFile::encodeName(path).toStdString(), file);
 
   AppWindows& w = Windows();
   LoadPosition(file, w.Inspector, kInspectorKeys);
@@ -158,14 +157,16 @@ void LoadSettings(const QString& path) {
 
   PlainEditorValues standIn = DefaultEditorValues();
   ReadValues(file, EditorOr(standIn));
+  if (!read.message.empty()) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, QString::fromStdString(Cp1251ToUtf8(read.message)), QMessageBox::Ok);
+    box.exec();
+  }
 }
 
 bool SaveSettings(const QString& path) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
-  // Keys this program does not know are kept.
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);
+  ReadSettingsFile(fsPath, file);  // keys this program does not know are kept
 
   AppWindows& w = Windows();
   SavePosition(file, w.Inspector, kInspectorKeys);
@@ -181,7 +182,7 @@ bool SaveSettings(const QString& path) {
   PlainEditorValues standIn = DefaultEditorValues();
   WriteValues(file, EditorOr(standIn));
 
-  if (!file.SaveFile(fsPath).empty()) {
+  if (!WriteSettingsFile(fsPath, file).empty()) {  // a damaged file is kept as tevan.ini.bad first
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, kUnableToWrite.arg(path), QMessageBox::Ok);
     box.exec();
     return false;
