@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
+#include <csignal>
 #include <iostream>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
     command->get_help_ptr()->group("Параметры");
   }
   app.get_help_ptr()->group("Параметры");
+  // A file size limit (ulimit -f) then fails the write with a message instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     app.parse(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kaldo-cli: недостаточно памяти\n";
+    return kExitFailure;
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

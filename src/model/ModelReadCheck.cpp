@@ -172,7 +172,7 @@ std::string WhyUnread(const IniFile& file, std::string_view section, const std::
     }
     if (stop.stoppedAt == 0) break;
     if (number == stop.stoppedAt) {
-      return Cp("нет ключа Name: элементы ") + word + std::to_string(number) + " … " + word +
+      return Cp("нет ключа Name: элементы ") + word + std::to_string(number) + Cp(" … ") + word +
              std::to_string(stop.counter) + Cp(" не прочитаны");
     }
     return Cp("не прочитан: чтение элементов ") + word + Cp(" остановилось на ") + word +
@@ -238,9 +238,9 @@ void CheckArcEnds(const IniFile& file, const Net& net, Warnings& warnings) {
       if (a.*end.element != nullptr) continue;
       const std::optional<std::string> named = file.ReadRaw(a.Name, end.key);
       if (!named || named->empty()) {
-        warnings.Add(a.Name, Cp("у дуги нет ") + end.word + Cp(": ключ ") + end.key + Cp(" пуст или его нет"));
+        warnings.Add(a.Name, Cp("у дуги нет ") + Cp(end.word) + Cp(": ключ ") + end.key + Cp(" пуст или его нет"));
       } else {
-        warnings.Add(a.Name, Cp("у дуги нет ") + end.word + ": " + end.key + "=" + Quoted(*named) +
+        warnings.Add(a.Name, Cp("у дуги нет ") + Cp(end.word) + ": " + end.key + "=" + Quoted(*named) +
                                  Cp(" не называет ни одного элемента"));
       }
     }
