@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "model/TextEncoding.h"
 
 #include <csignal>
 #include <iostream>
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   app.get_help_ptr()->group("Параметры");
   // A file size limit (ulimit -f) then fails the write with a message instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);
+  kaldo::OpenTextConverters();  // messages can still be worded once memory has run out
   try {
     app.parse(argc, argv);
   } catch (const std::bad_alloc&) {

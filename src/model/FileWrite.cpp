@@ -81,11 +81,19 @@ WriteTarget CheckWriteTarget(const std::string& path, Devices devices) {
     if (errno != ENOENT) target.problem = errno;
     return target;
   }
-  if (S_ISLNK(info.st_mode)) {
-    if (::stat(path.c_str(), &info) != 0) {
-      target.problem = errno == ENOENT ? kProblemDanglingLink : errno;
+  const bool link = S_ISLNK(info.st_mode);
+  if (link && ::stat(path.c_str(), &info) != 0) {
+    target.problem = errno == ENOENT ? kProblemDanglingLink : errno;
+    return target;
+  }
+  // Before the link is resolved: /dev/stdout of a pipe leads to no path.
+  if (devices == Devices::WrittenInto) {
+    if (const int fd = StandardStreamOf(info); fd >= 0) {
+      target.streamFd = fd;
       return target;
     }
+  }
+  if (link) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
       target.problem = errno;
@@ -93,12 +101,6 @@ WriteTarget CheckWriteTarget(const std::string& path, Devices devices) {
     }
     target.path = resolved;
     std::free(resolved);
-  }
-  if (devices == Devices::WrittenInto) {
-    if (const int fd = StandardStreamOf(info); fd >= 0) {
-      target.streamFd = fd;
-      return target;
-    }
   }
   if (S_ISREG(info.st_mode)) {
     target.exists = true;

@@ -1,6 +1,7 @@
 #include "simulation/RunHeard.h"
 
 #include <new>
+#include <system_error>
 
 #include "model/TextEncoding.h"
 #include "simulation/RunEngine.h"
@@ -36,7 +37,26 @@ TRunHeard::~TRunHeard() {
   }
 }
 
-void TRunHeard::Start() { thread_ = std::thread([this] { Execute(); }); }
+void TRunHeard::Start() {
+  try {
+    thread_ = std::thread([this] { Execute(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (memory or the process's threads exhausted): the run ends before it
+    // began, through the same last call as any other end.
+    failure_ = RunFailureKind::Memory;
+    Finish(RunEnd::ExpressionError, 0, Utf8ToCp1251("Недостаточно памяти: прогон не начат (нет потока для него)"));
+  }
+}
+
+void TRunHeard::Finish(RunEnd end, int takt, const std::string& errorText) {
+  outcome_ = end;
+  ended_.store(true);
+  try {
+    view_.RunFinished(end, takt, errorText);
+  } catch (const std::exception&) {
+    // A view that cannot take the last call (memory gone again) must not end the program.
+  }
+}
 
 void TRunHeard::Execute() {
   RunEnd end = RunEnd::Completed;
@@ -47,8 +67,10 @@ void TRunHeard::Execute() {
     failure_ = kind;
     errorText = std::move(text);
   };
-  // Given back when memory runs out, so that the message and the end of the run still find room.
+  // Given back when memory runs out, so that the message and the end of the run still find room;
+  // the converters the messages need are opened before that can happen.
   std::unique_ptr<char[]> reserve(new (std::nothrow) char[kMemoryReserve]);
+  OpenTextConverters();
   try {
     if (net_.KolMark <= 0) {
       view_.ShowWarning(std::string(kNotAktualParametr));
@@ -88,13 +110,7 @@ void TRunHeard::Execute() {
     failed(RunFailureKind::Other, Utf8ToCp1251("Прогон прерван: ") + failure.what());
   }
   reserve.reset();
-  outcome_ = end;
-  ended_.store(true);
-  try {
-    view_.RunFinished(end, std::max(takt, 0), errorText);
-  } catch (const std::exception&) {
-    // A view that cannot take the last call (memory gone again) must not end the program.
-  }
+  Finish(end, std::max(takt, 0), errorText);
 }
 
 bool TRunHeard::WaitBeforeTakt(int takt) {

@@ -46,7 +46,8 @@ class TRunHeard {
   TRunHeard(const TRunHeard&) = delete;
   TRunHeard& operator=(const TRunHeard&) = delete;
 
-  // Starts the run's thread (Execute).
+  // Starts the run's thread (Execute). When no thread can be made the run ends at once:
+  // RunFinished(ExpressionError) with RunFailureKind::Memory, from the calling thread.
   void Start();
   // The run's body; Start runs it on the thread. Returns when the run has ended.
   void Execute();
@@ -93,6 +94,9 @@ class TRunHeard {
   RunEngine& Engine();
 
  private:
+  // The last call of a run: the outcome recorded, then RunFinished.
+  void Finish(RunEnd end, int takt, const std::string& errorText);
+
   RunView& view_;
   RunRequest request_;
   std::unique_ptr<RunEngine> engine_;
