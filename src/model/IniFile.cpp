@@ -243,12 +243,14 @@ std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
     } else if (!bytes.empty()) {
       bytes.remove_prefix(1);
     }
-    if (line.empty() || line.front() == ';') continue;
+    if (line.empty()) continue;
     auto sectionName = [&section] { return section != nullptr ? section->name : std::string(); };
+    // A damaged line is noted even when it reads as a comment: it is damage all the same.
     if (damage == IniDamage::LineSkipped && LooksBinary(line)) {
       Note({IniLoadNote::Kind::UnreadableLine, lineNumber, sectionName(), "", "", true});
       continue;
     }
+    if (line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       section = &impl_->FindOrAdd(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));

@@ -14,16 +14,30 @@ std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
 std::string DamagedPath(const std::string& path) { return path + std::string(kDamagedSettingsSuffix); }
 
+// What loading skipped loses something at the next write. A value longer than the dialect reads
+// is no loss here: the store keeps it whole and writes it back as it was.
+bool Damaged(const IniFile& file) {
+  return file.LoadNotesLeftOut() > 0 ||
+         std::any_of(file.LoadNotes().begin(), file.LoadNotes().end(),
+                     [](const IniLoadNote& note) { return note.kind != IniLoadNote::Kind::LongValue; });
+}
+
 // The line numbers of what loading skipped, for the message: the first few.
 std::string SkippedLines(const IniFile& file) {
   constexpr std::size_t kShown = 5;
   std::string lines;
-  const auto& notes = file.LoadNotes();
-  for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) {
+  std::size_t shown = 0;
+  std::size_t more = file.LoadNotesLeftOut();
+  for (const IniLoadNote& note : file.LoadNotes()) {
+    if (note.kind == IniLoadNote::Kind::LongValue) continue;
+    if (shown == kShown) {
+      ++more;
+      continue;
+    }
     if (!lines.empty()) lines += ", ";
-    lines += std::to_string(notes[i].line);
+    lines += std::to_string(note.line);
+    ++shown;
   }
-  const std::size_t more = notes.size() + file.LoadNotesLeftOut() - std::min(notes.size(), kShown);
   if (more > 0) lines += Cp(" и ещё ") + std::to_string(more);
   return lines;
 }
@@ -42,7 +56,7 @@ SettingsFileRead ReadSettingsFile(const std::string& path, IniFile& file) {
     return read;
   }
   file.LoadBytes(bytes, IniDamage::LineSkipped);
-  if (file.LoadNotes().empty()) return read;
+  if (!Damaged(file)) return read;
   read.damaged = true;
   read.message = Cp("Файл настроек «") + PathForMessage(path) +
                  Cp("» повреждён: прочитано всё, что удалось; пропущены строки ") + SkippedLines(file) +
@@ -56,7 +70,7 @@ std::string WriteSettingsFile(const std::string& path, const IniFile& file) {
   const int unread = ReadFileBytes(path, old, kLargestFileRead);
   if (unread == 0) {
     IniFile probe;
-    if (!probe.LoadBytes(old).empty() || !probe.LoadNotes().empty()) {
+    if (!probe.LoadBytes(old).empty() || Damaged(probe)) {
       if (const int failure = WriteFileWhole(DamagedPath(path), old); failure != 0) {
         return FileFailure("записать", DamagedPath(path), failure) +
                Cp(": настройки не записаны, чтобы не потерять повреждённый файл «") + PathForMessage(path) + Cp("»");

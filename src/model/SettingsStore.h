@@ -16,7 +16,7 @@ inline constexpr std::string_view kDamagedSettingsSuffix = ".bad";
 
 struct SettingsFileRead {
   // Part of the file could not be read: lines the INI rules cannot read (control bytes among
-  // them), a repeated key, a value read cut; or the whole file.
+  // them) or a repeated key, which the next write would lose; or the whole file.
   bool damaged = false;
   // What to tell the user once ("" when nothing): Windows-1251.
   std::string message;
