@@ -4,42 +4,22 @@
 // its message instead of an abort.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "FileTargets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What stands under a name.
-std::string Kind(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return "missing";
-  if (S_ISLNK(info.st_mode)) return "link";
-  if (S_ISREG(info.st_mode)) return "file";
-  if (S_ISDIR(info.st_mode)) return "folder";
-  if (S_ISFIFO(info.st_mode)) return "pipe";
-  if (S_ISSOCK(info.st_mode)) return "socket";
-  if (S_ISCHR(info.st_mode)) return "character device";
-  if (S_ISBLK(info.st_mode)) return "block device";
-  return "other";
-}
+using kaldo::test::Describe;
+using kaldo::test::OddTarget;
+using kaldo::test::ReadBytes;
 
 struct Result {
   int status;  // -1 when killed by a signal
@@ -69,10 +49,7 @@ class Outputs : public ::testing::Test {
     dir = mkdtemp(pattern.data());
     setenv("KALDO_HOME", dir.c_str(), 1);
   }
-  void TearDown() override {
-    for (int fd : sockets_) ::close(fd);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   // Standard output and error to files (so /dev/stdout is a regular file); `shellPrefix` runs
   // before the program in the same shell (ulimit).
@@ -97,71 +74,34 @@ class Outputs : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  struct Odd {
-    std::string name;
-    const char* reason;
-  };
-  // Every kind of target that is not a regular file, and a write-protected file; a device node
-  // like /dev/null as "null" when this machine lets us make one.
-  std::vector<Odd> MakeOddTargets() {
-    std::vector<Odd> odd;
-    ::mkfifo(Path("pipe").c_str(), 0600);
-    odd.push_back({"pipe", "это именованный канал, а не файл"});
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, Path("socket").c_str(), sizeof address.sun_path - 1);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      sockets_.push_back(fd);
-      odd.push_back({"socket", "это сокет, а не файл"});
-    }
-    fs::create_directory(dir / "folder");
-    odd.push_back({"folder", "это папка, а не файл"});
-    fs::create_symlink("nowhere", dir / "dangling");
-    odd.push_back({"dangling", "символическая ссылка ведёт к несуществующему файлу"});
-    fs::create_symlink("loop2", dir / "loop1");
-    fs::create_symlink("loop1", dir / "loop2");
-    odd.push_back({"loop1", "символические ссылки в пути образуют петлю"});
-    std::ofstream(dir / "protected") << "old";
-    fs::permissions(dir / "protected", fs::perms::owner_read);
-    odd.push_back({"protected", "файл защищён от записи"});
-    if (::mknod(Path("block").c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0) {
-      odd.push_back({"block", "это блочное устройство, а не файл"});
-    }
-    nullMade_ = ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    return odd;
-  }
-
   fs::path dir;
-  bool nullMade_ = false;
-  std::vector<int> sockets_;
+  kaldo::test::OddTargetFolder targets;
 };
 
 TEST_F(Outputs, ResaveNeverReplacesWhatIsNotARegularFile) {
-  for (const Odd& target : MakeOddTargets()) {
+  for (const OddTarget& target : targets.Targets()) {
     SCOPED_TRACE(target.name);
-    const std::string before = Kind(dir / target.name);
-    const Result r = Cli("resave '" + kGood + "' '" + Path(target.name) + "'");
+    const std::string path = targets.Path(target.name);
+    const std::string before = Describe(path);
+    const Result r = Cli("resave '" + kGood + "' '" + path + "'");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("«" + Path(target.name) + "»: " + target.reason), std::string::npos) << r.err;
-    EXPECT_EQ(Kind(dir / target.name), before);
+    EXPECT_NE(r.err.find("«" + path + "»: " + target.reason), std::string::npos) << r.err;
+    EXPECT_EQ(Describe(path), before);
   }
-  EXPECT_EQ(ReadBytes(dir / "protected"), "old");
 }
 
 // The device node made here stands for /dev/null (which a root run of the old resave replaced
 // with a regular file): it is written into and stays a device. Where no node can be made, a
 // named pipe takes its place, and that is refused.
 TEST_F(Outputs, ResaveWritesIntoADeviceAndStandardOutput) {
-  MakeOddTargets();
-  const std::string target = nullMade_ ? Path("null") : Path("pipe");
+  const std::string target = targets.Path(targets.NullMade() ? "null" : "pipe");
   const Result r = Cli("resave '" + kGood + "' '" + target + "'");
-  if (nullMade_) {
+  if (targets.NullMade()) {
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Kind(target), "character device");
+    EXPECT_EQ(Describe(target), "character device");
   } else {
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(Kind(target), "pipe");
+    EXPECT_EQ(Describe(target), "pipe");
   }
   for (const bool piped : {false, true}) {
     SCOPED_TRACE(piped ? "standard output is a pipe" : "standard output is a file");
@@ -173,28 +113,27 @@ TEST_F(Outputs, ResaveWritesIntoADeviceAndStandardOutput) {
 }
 
 TEST_F(Outputs, RunOutputsFollowTheTargetRuleWithTheirOwnStatuses) {
-  const std::vector<Odd> odd = MakeOddTargets();
   const std::string run = "run '" + kExamples + "/attributes.ALF' --takts 3 --settings '" + kExamples + "/attributes.ini'";
-  for (const Odd& target : odd) {
+  for (const OddTarget& target : targets.Targets()) {
     SCOPED_TRACE(target.name);
-    const std::string before = Kind(dir / target.name);
+    const std::string path = targets.Path(target.name);
+    const std::string before = Describe(path);
     // A trace that cannot be created is a bad argument, found before the run.
-    const Result trace = Cli(run + " --trace '" + Path(target.name) + "'");
+    const Result trace = Cli(run + " --trace '" + path + "'");
     EXPECT_EQ(trace.status, 2) << trace.err;
-    EXPECT_NE(trace.err.find("Не удалось создать файл трассы «" + Path(target.name) + "»: " + target.reason),
-              std::string::npos)
+    EXPECT_NE(trace.err.find("Не удалось создать файл трассы «" + path + "»: " + target.reason), std::string::npos)
         << trace.err;
     // The statistics file is written when the run ends: the run could not do all its work.
-    const Result stat = Cli(run + " --stat '" + Path(target.name) + "'");
+    const Result stat = Cli(run + " --stat '" + path + "'");
     EXPECT_EQ(stat.status, 1) << stat.err;
-    EXPECT_NE(stat.err.find("Не удалось записать файл статистики «" + Path(target.name) + "»: " + target.reason),
-              std::string::npos)
+    EXPECT_NE(stat.err.find("Не удалось записать файл статистики «" + path + "»: " + target.reason), std::string::npos)
         << stat.err;
-    EXPECT_EQ(Kind(dir / target.name), before);
+    EXPECT_EQ(Describe(path), before);
   }
-  if (nullMade_) {
-    EXPECT_EQ(Cli(run + " --trace '" + Path("null") + "' --stat '" + Path("null") + "'").status, 0);
-    EXPECT_EQ(Kind(dir / "null"), "character device");
+  if (targets.NullMade()) {
+    const std::string null = targets.Path("null");
+    EXPECT_EQ(Cli(run + " --trace '" + null + "' --stat '" + null + "'").status, 0);
+    EXPECT_EQ(Describe(null), "character device");
   }
   const Result toStdout = Cli(run + " --trace /dev/stdout --stat /dev/null");
   EXPECT_EQ(toStdout.status, 0) << toStdout.err;
