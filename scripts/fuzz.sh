@@ -3,8 +3,8 @@
 # build-fuzz and runs each for a bounded time on a copy of its seed corpus.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET  default 15 (the CI run); use 600 for the long runs by hand
-#   TARGET              model_file ini_settings script_passes pass_input whole_run pnml_reader
-#                       (default: all)
+#   TARGET              model_file ini_settings settings_file net_editing script_passes pass_input
+#                       whole_run pnml_reader (default: all)
 # Environment: FUZZ_JOBS=N runs the targets N at a time (default 1); FUZZ_WORK=DIR keeps the
 # growing corpora and any crash files there (default build-fuzz/work).
 # Exit status 0 when no target found anything; otherwise 1, with the crash files listed.

@@ -14,6 +14,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitExpressionError = 3;
+inline constexpr int kExitLimit = 4;  // a run reached the token or the attribute limit
 
 struct CliContext {
   std::optional<long long> clockMs;  // --clock MS: the clock gives MS + k at its k-th reading

@@ -100,6 +100,10 @@ void AddExportCommand(CLI::App& app, CliContext& context) {
       ->required();
   command->add_option("--settings", options->settings, "Файл настроек; без него — встроенные значения")
       ->option_text("FILE");
+  command->footer(ExitStatusFooter({{kExitOk, "модель записана"},
+                                    {kExitFailure, "OUT не записан (старый файл остался как был)"},
+                                    {kExitBadArguments, "неверные аргументы; IN, его .ald или файл настроек не "
+                                                        "прочитаны; расширение OUT не известно"}}));
   command->callback([options, &context] { context.exitStatus = Export(*options); });
 }
 

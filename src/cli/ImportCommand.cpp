@@ -10,6 +10,7 @@
 #include "exchange/Pnml.h"
 #include "model/FileErrors.h"
 #include "model/ModelFile.h"
+#include "model/ModelPair.h"
 #include "model/TextEncoding.h"
 #include "script/ScriptEditorRules.h"
 #include "script/UnitText.h"
@@ -56,13 +57,11 @@ int Import(const ImportOptions& options) {
     return kExitFailure;
   }
   NoProgress progress;
-  if (std::string error = SaveModelFile(*imported.net, options.output, imported.scroll, progress); !error.empty()) {
-    Report(Cp1251ToUtf8(error));
-    return kExitFailure;
-  }
   const std::string unitPath = UnitPathOf(options.output).string();
-  if (const int failure = WriteFileWhole(unitPath, UnitBytesFor(imported, options.output)); failure != 0) {
-    Report(Cp1251ToUtf8(FileFailure("записать", unitPath, failure)));
+  if (std::string error = SaveModelPair(*imported.net, imported.scroll, UnitBytesFor(imported, options.output),
+                                        options.output, unitPath, progress);
+      !error.empty()) {
+    Report(Cp1251ToUtf8(error));
     return kExitFailure;
   }
   return kExitOk;
@@ -84,6 +83,11 @@ void AddImportCommand(CLI::App& app, CliContext& context) {
   command->add_option("--settings", options->settings,
                       "Файл настроек (цвета и толщина новых дуг); без него — встроенные значения")
       ->option_text("FILE");
+  command->footer(ExitStatusFooter({{kExitOk, "модель и её .ald записаны"},
+                                    {kExitFailure, "при импорте что-то отброшено, а --force не дан, или OUT "
+                                                   "нельзя записать (старые файлы остались как были)"},
+                                    {kExitBadArguments, "неверные аргументы; IN не прочитан или это не PNML; "
+                                                        "файл настроек не прочитан"}}));
   command->callback([options, &context] { context.exitStatus = Import(*options); });
 }
 

@@ -1,6 +1,9 @@
 #include "cli/CliCommands.h"
+#include "model/TextEncoding.h"
 
+#include <csignal>
 #include <iostream>
+#include <new>
 #include <regex>
 #include <string>
 #include <vector>
@@ -75,10 +78,17 @@ int main(int argc, char** argv) {
   app.footer(ExitStatusFooter({{kExitOk, "успех"},
                                {kExitFailure, "подкоманда не сделала своей работы"},
                                {kExitBadArguments, "неверные аргументы или нечитаемые входные файлы"},
-                               {kExitExpressionError, "ошибка в выражении процедуры"}}) +
+                               {kExitExpressionError, "ошибка в выражении процедуры"},
+                               {kExitLimit, "прогон достиг предела (число фишек или атрибутов фишки)"}}) +
              "\nЧто они значат для каждой подкоманды: kaldo-cli ПОДКОМАНДА --help");
+  // A file size limit (ulimit -f) then fails the write with a message instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
+  kaldo::OpenTextConverters();  // messages can still be worded once memory has run out
   try {
     app.parse(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kaldo-cli: недостаточно памяти\n";
+    return kExitFailure;
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

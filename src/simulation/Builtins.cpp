@@ -180,8 +180,7 @@ void RunEngine::ApplyBuiltins(int tokenNumber, TimageS& element) {
     element.IndexMain = *index;
   }
   if (statLog_ && Present(StringArgumentOf(kFileWrite, list))) {
-    for (std::string& line : StatRecord(settings_, *tokens_.Token(tokenNumber), element, takt_))
-      statLog_->push_back(std::move(line));
+    statLog_->Append(StatRecord(settings_, *tokens_.Token(tokenNumber), element, takt_));
   }
 }
 

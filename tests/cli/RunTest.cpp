@@ -339,17 +339,25 @@ TEST_F(RunCli, StatisticsFileTakesTheModelFileName) {
   }
 }
 
-TEST_F(RunCli, AttributeCountOutsideItsRangeIsRefusedByRunAndPrepare) {
+// A limit of a run is no expression error: its own exit status and its own end in the trace.
+TEST_F(RunCli, AttributeCountOutsideItsRangeIsALimitOfRunAndPrepare) {
   const std::string model = SmallModel(true, SmallUnit({}));
+  const std::string trace = (dir / "trace.jsonl").string();
   for (const char* count : {"-5", "101", "2000000000"}) {
     const fs::path ini = dir / "bad.ini";
     std::ofstream(ini, std::ios::binary) << "[FormParametr]\r\nKolAtribFishki=" << count << "\r\n";
-    for (const std::string& command : {"run " + model + " --takts 2", "prepare " + model + " CIRCLE2"}) {
+    for (const std::string& command : {"run " + model + " --takts 2 --trace " + trace, "prepare " + model + " CIRCLE2"}) {
       const Result r = Cli(command + " --settings " + ini.string());
-      EXPECT_EQ(r.status, 3) << command << " " << count << r.err;
+      EXPECT_EQ(r.status, 4) << command << " " << count << r.err;
       EXPECT_NE(r.err.find(std::string("KolAtribFishki = ") + count), std::string::npos)
           << command << " " << r.err;
     }
+    ASSERT_FALSE(Trace().empty());
+    EXPECT_EQ(Trace().back(), Json::parse(R"({"end": "limit", "takt": 0})")) << count;
+  }
+  for (const char* command : {"run --help", "prepare --help"}) {
+    const Result help = Cli(command);
+    EXPECT_NE(help.out.find("4  достигнут предел"), std::string::npos) << command << help.out;
   }
 }
 

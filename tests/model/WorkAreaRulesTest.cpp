@@ -304,6 +304,26 @@ TEST_F(WorkAreaRulesTest, DeletingHidesElementWithItsArcs) {
   EXPECT_EQ(host.shown, "RabForm");  // the arc selection was refreshed
 }
 
+// Found by the editing fuzz target: an arc begun at an element that was deleted before its
+// second click ended at the deleted element, visible, drawn from (-30, -30).
+TEST_F(WorkAreaRulesTest, DeletingTheStartOfAnArcBeingDrawnForgetsTheArc) {
+  for (const char* deleted : {"CIRCLE1", "PEREXOD1"}) {
+    SCOPED_TRACE(deleted);
+    Net fresh;
+    kaldo::Place(fresh, host, "CIRCLE", 0, 0);
+    kaldo::Place(fresh, host, "PEREXOD", 100, 0);
+    kaldo::Place(fresh, host, "CIRCLE", 200, 0);
+    host.tool = kToolArc;
+    ASSERT_EQ(ArcToolClick(fresh, host, *FindElement(fresh, deleted)), "");
+    DeleteElement(fresh, host, deleted);
+    EXPECT_EQ(fresh.PendingArc, TToshki{});
+    host.tool = kToolArc;
+    ASSERT_EQ(ArcToolClick(fresh, host, *FindElement(fresh, "CIRCLE2")), "");
+    EXPECT_EQ(fresh.ArcCount(), 0u);
+    EXPECT_EQ(fresh.PendingArc, (TToshki{"CIRCLE2", ""}));
+  }
+}
+
 TEST(DragArithmetic, MovesByThePointersTotalMovement) {
   TimageS element;
   element.Left = 40;

@@ -1,5 +1,10 @@
 // Built-in routines and the statistics record.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "model/TextEncoding.h"
 #include "simulation/StatisticsLog.h"
@@ -7,6 +12,11 @@
 
 namespace kaldo::test {
 namespace {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct AtribCase {
   std::string name;
@@ -89,17 +99,23 @@ TEST(Statistics, RecordLinesInTheirOrder) {
 }
 
 TEST(Statistics, FileWriteRecordsOnlyWhenTheLogIsOn) {
+  const auto path = std::filesystem::temp_directory_path() / ("kaldo_filewrite_" + std::to_string(::getpid()) + ".txt");
   for (bool on : {false, true}) {
+    std::filesystem::remove(path);
     RunFixture f;
     f.build.Add(kCircle, 0, Header("C1"));
     f.build.Add(kMark);
     Settings.Start_Stat = on;
     Settings.Stat_Takt = true;
+    f.statisticsPath = path;
     f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"}, {{Header("C1"), {"FileWrite;"}}}), 1);
-    EXPECT_EQ(f.run->StatLog(), on ? (std::vector<std::string>{Utf8ToCp1251("Такт: 0; "),
-                                                               std::string(38, '-')})
-                                   : std::vector<std::string>{});
+    EXPECT_EQ(f.run->EndRunView(), std::nullopt);
+    EXPECT_EQ(std::filesystem::exists(path), on);
+    if (on) {
+      EXPECT_EQ(ReadBytes(path), Utf8ToCp1251("Такт: 0; \r\n") + std::string(38, '-') + "\r\n");
+    }
   }
+  std::filesystem::remove(path);
 }
 
 TEST(Statistics, FileIsNamedByTheCaptionReadAsText) {

@@ -175,6 +175,7 @@ TEST_P(RunFailureTest, EndsTheRunAtOnceNamingTheProcedureAndValue) {
   Chain(f);
   f.Run(MakeUnit({GetParam().mainLine}, {{Header("C2"), GetParam().body}}), 5);
   EXPECT_EQ(f.view.end, RunEnd::ExpressionError);
+  EXPECT_EQ(f.run->Failure(), RunFailureKind::Expression);
   EXPECT_EQ(f.view.endTakt, GetParam().endTakt);
   EXPECT_NE(f.view.errorText.find(GetParam().named), std::string::npos) << f.view.errorText;
   EXPECT_NE(f.view.errorText.find(Header("C2")), std::string::npos) << f.view.errorText;
