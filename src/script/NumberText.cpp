@@ -98,6 +98,20 @@ std::string FormatNumber(long double value) {
   return text;
 }
 
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  const std::size_t integerEnd = SkipDigits(text, at);
+  std::size_t end = integerEnd;
+  bool anyDigit = integerEnd > at;
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t fractionEnd = SkipDigits(text, end + 1);
+    anyDigit = anyDigit || fractionEnd > end + 1;
+    end = fractionEnd;
+  }
+  return anyDigit && end == text.size();
+}
+
 bool IsCompleteNumber(std::string_view text) {
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;

@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{".5", 0.5L}, NumberCase{"1e5", 1.0L}, NumberCase{"--5", 0.0L},
                     NumberCase{"1.2.3", 1.2L}, NumberCase{"\t5", 0.0L}));
 
+TEST(IsPlainDecimal, SignDigitsAndAPointWithADigitOnOneSideAtLeast) {
+  for (std::string_view text : {"5", "5.", ".5", "-.5", "+5", "-0.25", "007"})
+    EXPECT_TRUE(IsPlainDecimal(text)) << text;
+  for (std::string_view text : {"", "-", ".", "+.", "1e5", "-2E3", "--5", "+-5", "5..", "1.2.3",
+                                " 5", "5 ", "0x10", "5-"})
+    EXPECT_FALSE(IsPlainDecimal(text)) << text;
+}
+
 TEST(ReadNumber, BeyondTheRangeReadsAsInfinityOrZero) {
   EXPECT_TRUE(std::isinf(ReadNumber(std::string(6000, '9'))));
   EXPECT_TRUE(std::isinf(ReadNumber("-" + std::string(6000, '9'))));
@@ -203,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"below the half", {"x := 0.99994+0;"}, {"x := 0;"}},
         PassCase{"negative rounding", {"x := 0-0.99995;"}, {"x := -1;"}},
         PassCase{"largest value", {"x := 922337203685477*1;"}, {"x := 922337203685477;"}},
+        // The value text is read as a plain decimal: a point needs digits on one side only.
+        PassCase{"point without digits before it", {"x := -.5;"}, {"x := 0;"}},
+        PassCase{"point without digits after it", {"x := -5.;"}, {"x := -5;"}},
+        PassCase{"point and digits after a sign", {"x := -.99995;"}, {"x := -1;"}},
         PassCase{"nothing to do", {"Install_Znak := 5;", ""}, {"Install_Znak := 5;", ""}}));
 
 TEST(EvaluateFunctions, ExpressionErrors) {
@@ -211,6 +223,8 @@ TEST(EvaluateFunctions, ExpressionErrors) {
            {"ShowMessage := Pabs1;"}, {"x := 5/0;"}, {"x := ln(0);"}, {"x := exp(20000);"},
            {"x := 922337203685478*1;"}, {"x := 922337203685477.1*1;"}, {"x := 0-922337203685478;"},
            {"x := cosh(1);"}, {"x := rnd(0-2);"},
+           // An exponent is no part of the value text: the operators leave "e5" and "e3" behind.
+           {"x := -8/1e5;"}, {"x := cos(0)/2e3;"}, {"x := -2e3;"}, {"x := 1+1E2;"},
            // An upper-case name before "(" is a group: "ABS-2.0000000000" is no number.
            {"x := ABS(0-2);"}, {"Procedure Pcos1();"}}) {
     EXPECT_THROW(EvaluateFunctions(list), ExpressionError) << list.front();
