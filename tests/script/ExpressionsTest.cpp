@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EvaluateExpression, FailuresAreExpressionErrorsNamingTheExpression) {
   FixedClockScope clock(0);
   for (std::string expression :
-       {"5/0", "0/0", "ln(0)", "ln(0-1)", "exp(100000)", "abcd(1)", "rnd(0-1)", "rnd(3000000000)"}) {
+       {"5/0", "0/0", "ln(0)", "ln(0-1)", "exp(100000)", "abcd(1)", "rnd(0-1)", "rnd(9223372036854775808)"}) {
     try {
       EvaluateExpression(expression);
       ADD_FAILURE() << expression << " gave no error";
@@ -87,6 +87,30 @@ TEST(EvaluateExpression, RndRoundsItsArgumentTiesToEven) {
   }
 }
 
+TEST(EvaluateExpression, RndTakesRangesUpToTwoToTheSixtyThreeMinusOne) {
+  // Seed 1000 steps to 1631826825; the draw is (N * 1631826825) div 2^32, the product exact.
+  for (const auto& [expression, value] : std::vector<std::pair<std::string, std::string>>{
+           {"rnd(4000000000)", "  1519757159.0000000000"},
+           {"rnd(4294967296)", "  1631826825.0000000000"},  // 2^32: the stepped seed itself
+           {"rnd(1000000000000000007)", "  379939289996400478.0000000000"},
+           {"rnd(9223372036854775807)", "  3504321423055257599.0000000000"}}) {
+    FixedClockScope clock(1000);
+    EXPECT_EQ(EvaluateExpression(expression), value) << expression;
+  }
+  FixedClockScope clock(1000);
+  EXPECT_EQ(EvaluateFunctions({"x := rnd(4000000000);"}), UnitText{"x := 1519757159;"});
+  // 2^63 - 0.5 rounds to the even 2^63.
+  for (const std::string& expression : std::vector<std::string>{
+           "rnd(9223372036854775808)", "rnd(9223372036854775807.5)", "rnd(" + std::string(30, '9') + ")"}) {
+    try {
+      EvaluateExpression(expression);
+      ADD_FAILURE() << expression << " gave no error";
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(error.Reason(), test::W("аргумент rnd больше 9223372036854775807")) << expression;
+    }
+  }
+}
+
 TEST(RandomGenerator, DrawsFollowTheLinearCongruence) {
   SetRandomSeed(12345);
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> seedAndDraw = {
@@ -98,6 +122,8 @@ TEST(RandomGenerator, DrawsFollowTheLinearCongruence) {
   SetRandomSeed(0xFFFFFFFFu);
   EXPECT_EQ(DrawRandom(2147483647u), 2080095741u);
   EXPECT_EQ(RandomSeed(), 4160191484u);
+  EXPECT_EQ(DrawRandom(9223372036854775807u), 1860459395301769215u);
+  EXPECT_EQ(RandomSeed(), 866343917u);
   EXPECT_EQ(DrawRandom(0), 0u);
   EXPECT_EQ(DrawRandom(1), 0u);
 }
