@@ -58,6 +58,23 @@ TEST(TokenMovement, PositionWhoseFirstArcLeadsToNoTransitionKeepsItsToken) {
   EXPECT_EQ(f.view.end, RunEnd::Completed);
 }
 
+TEST(TokenMovement, TransitionWhoseFirstArcHasNoHeadIsNoSink) {
+  // PEREXOD1's first arc names no element (a hand-edited file); its second leads to CIRCLE2.
+  // The token's wish for output 2 takes it there; a sink would have removed it.
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle, 0, Header("C1"));
+  auto& p1 = f.build.Add(kPerexod);
+  auto& c2 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Arc(c1, p1);
+  f.net.CreateArc(f.net.NextName(kArrow), {p1.Name, "CIRCLE9"}, 0, 0, true, 2);
+  f.build.Arc(p1, c2);
+  f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("C1"), {"Install_Znak := 2;"}}}), 1);
+  EXPECT_TRUE(f.Token(1).Visible);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
+  EXPECT_EQ(p1.KolFishek, 1);  // an ordinary transition visit
+}
+
 TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
   RunFixture f;
   auto& c1 = f.build.Add(kCircle);
