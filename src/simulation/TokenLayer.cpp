@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/ModelQueries.h"
+
 namespace kaldo {
-
-namespace {
-
-char KindLetter(std::string_view name) {
-  if (name.empty()) return '\0';
-  char c = name.front();
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return c;
-}
-
-}  // namespace
 
 TPoint QueueCounterPlace(const TimageS& element, int tokenSize) {
   return {element.Left + element.Width - tokenSize / 2 + 4,
@@ -134,8 +125,8 @@ bool TokenLayer::IsOccupied(const TimageS& element, int takt) const {
 
 bool TokenLayer::IsOccupiedByTokens(const TimageS& element) const {
   const char kind = KindLetter(element.Name);
-  if (kind != 'o' && CountAt(element.Name) > 0) return true;
-  return kind == 'p' && visibleCount_ > 0;
+  if (kind != kKindOval && CountAt(element.Name) > 0) return true;
+  return kind == kKindPerexod && visibleCount_ > 0;
 }
 
 void TokenLayer::ReleaseAll() {
