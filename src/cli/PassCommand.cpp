@@ -174,8 +174,7 @@ int RunPass(const std::vector<std::string>& words) {
     bytes += '\n';
   }
   std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  std::cout.flush();
-  return std::cout ? kExitOk : kExitFailure;
+  return kExitOk;
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "x := 6;\ny := 1;\n"},
         ContractCase{"functions with a fixed clock", {"--clock", "1000", "pass", "functions"},
                      "if rnd(3) > 1 then\n", "if 1 > 1 then\n"},
+        ContractCase{"clock after the subcommand", {"pass", "--clock", "1000", "functions"},
+                     "if rnd(3) > 1 then\n", "if 1 > 1 then\n"},
+        // The largest clock: its second reading wraps round (seeds 2^32 - 1, then 0).
+        ContractCase{"largest clock", {"--clock", "9223372036854775807", "pass", "expression"},
+                     "rnd(3)\nrnd(3)\n", "  2.0000000000\n  0.0000000000\n"},
+        ContractCase{"point with digits after it only", {"pass", "functions"}, "x := -.5;\n", "x := 0;\n"},
+        ContractCase{"rnd of a range beyond 32 bits", {"--clock", "1000", "pass", "functions"},
+                     "x := rnd(4000000000);\n", "x := 1519757159;\n"},
         ContractCase{"expression", {"pass", "expression"}, "8/2*2\n2*(3+4)\n5/0\n-5\n",
                      " 2.0000000000\n  14.0000000000\n!error\n -5\n"},
         ContractCase{"expression with the clock read once per call", {"--clock", "1000", "pass", "expression"},
@@ -137,7 +145,7 @@ TEST_F(PassTest, InlineOpensAUnitFileWithACyrillicName) {
 }
 
 TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
-  for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n"}) {
+  for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n", "x := -8/1e5;\n"}) {
     const ToolRun run = Pass({"pass", "functions"}, input);
     EXPECT_EQ(run.status, 3) << input;
     EXPECT_EQ(run.out, "");
@@ -153,6 +161,30 @@ TEST_F(PassTest, BadArgumentsAreRefused) {
     EXPECT_EQ(run.status, 2) << words.back();
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
+  }
+}
+
+TEST_F(PassTest, ClockIsOneWholeNumberOfSixtyFourBits) {
+  // Never read as 0, never clamped: an empty value, a non-number, one beyond 64 bits.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--clock", "", "pass", "functions"}, {"pass", "--clock", "", "functions"},
+           {"--clock", "99999999999999999999", "pass", "functions"},
+           {"--clock", "9223372036854775808", "pass", "functions"},
+           {"--clock", "-9223372036854775809", "pass", "functions"},
+           {"pass", "--clock", "1e3", "functions"}, {"--clock", "0x10", "pass", "functions"},
+           {"--clock", " 5", "pass", "functions"}, {"--clock", "+-5", "pass", "functions"},
+           {"--clock", "-", "pass", "functions"},
+           {"--clock", "1", "pass", "--clock", "2", "functions"}}) {
+    const ToolRun run = Pass(words, "x := rnd(3);\n");
+    const std::string shown = words[0] == "--clock" ? words[1] : words[2];
+    EXPECT_EQ(run.status, 2) << "[" << shown << "]";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("kaldo-cli: неверные аргументы: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("--clock"), std::string::npos) << run.err;
+  }
+  for (const std::string clock : {"-9223372036854775808", "+5", "-0", "007"}) {
+    const ToolRun run = Pass({"--clock", clock, "pass", "functions"}, "x := rnd(3);\n");
+    EXPECT_EQ(run.status, 0) << clock << run.err;
   }
 }
 

@@ -108,6 +108,9 @@ TEST_F(RunCli, SameModelClockAndTaktsGiveTheSameTraceByteForByte) {
     const std::string first = Read(trace);
     ASSERT_EQ(Cli(args).status, 0);
     EXPECT_EQ(Read(trace), first) << model;
+    // The clock given after the subcommand is the same clock.
+    ASSERT_EQ(Cli("run " + Example(std::string(model) + ".ALF") + " --takts 8 --clock 4321 --trace " + trace).status, 0);
+    EXPECT_EQ(Read(trace), first) << model;
     const auto lines = Trace();
     ASSERT_GE(lines.size(), 10u) << model;
     EXPECT_EQ(lines.front()["takt"], 0);
@@ -286,6 +289,9 @@ TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
       {"run m.ALF", "не задан обязательный аргумент --takts"},
       {"run m.ALF --takts", "у параметра --takts не задано значение"},
       {"--clock abc run m.ALF --takts 1", "значение «abc» не подходит для --clock"},
+      {"run m.ALF --takts 1 --clock ''", "значение «» не подходит для --clock"},
+      {"prepare m.ALF CIRCLE1 --clock 18446744073709551616", "значение «18446744073709551616» не подходит для --clock"},
+      {"--clock 1 resave a.ALF b.ALF --clock 1", "параметр --clock задан и до подкоманды, и после неё"},
       {"run m.ALF --takts 1 --zzz", "лишние аргументы: --zzz"},
       {"run m.ALF --takts 1 --takts 2", "параметр --takts задан 2 раз, допускается не больше 1"},
   };
