@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         ContractCase{"point with digits after it only", {"pass", "functions"}, "x := -.5;\n", "x := 0;\n"},
         ContractCase{"rnd of a range beyond 32 bits", {"--clock", "1000", "pass", "functions"},
                      "x := rnd(4000000000);\n", "x := 1519757159;\n"},
+        // --utf8: standard input and output in UTF-8, the argument too.
+        ContractCase{"utf8 both ways", {"pass", "--utf8", "string-arg", "ShowMessage"},
+                     "ShowMessage := Привет;\r\n", " Привет\n"},
+        ContractCase{"utf8 with a Cyrillic argument", {"pass", "--utf8", "replace-word", "Да", "Нет"},
+                     "Да := Да\nДаже\n", "Нет := Да\nДаже\n"},
+        ContractCase{"without utf8 the bytes are Windows-1251", {"pass", "replace-word", "Да", "Нет"},
+                     "\xc4\xe0 := 1\n", "\xcd\xe5\xf2 := 1\n"},
         ContractCase{"expression", {"pass", "expression"}, "8/2*2\n2*(3+4)\n5/0\n-5\n",
                      " 2.0000000000\n  14.0000000000\n!error\n -5\n"},
         ContractCase{"expression with the clock read once per call", {"--clock", "1000", "pass", "expression"},
@@ -156,7 +163,7 @@ TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
 TEST_F(PassTest, BadArgumentsAreRefused) {
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"pass"}, {"pass", "nonsense"}, {"pass", "extract"}, {"pass", "normalise", "extra"},
-           {"--clock", "abc", "pass", "normalise"}}) {
+           {"pass", "nonsense", "--help"}, {"--clock", "abc", "pass", "normalise"}}) {
     const ToolRun run = Pass(words, "a\n");
     EXPECT_EQ(run.status, 2) << words.back();
     EXPECT_EQ(run.out, "");
@@ -185,6 +192,32 @@ TEST_F(PassTest, ClockIsOneWholeNumberOfSixtyFourBits) {
   for (const std::string clock : {"-9223372036854775808", "+5", "-0", "007"}) {
     const ToolRun run = Pass({"--clock", clock, "pass", "functions"}, "x := rnd(3);\n");
     EXPECT_EQ(run.status, 0) << clock << run.err;
+  }
+}
+
+TEST_F(PassTest, Utf8InputThatCannotBeUnitTextIsRefusedNamingTheLine) {
+  for (const std::string input : {"a;\n\xff\xfe;\n", "a;\nb;\nгалочка ✓\n"}) {
+    const ToolRun run = Pass({"pass", "--utf8", "normalise"}, input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string line = input.find('\xff') != std::string::npos ? "строка 2 " : "строка 3 ";
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(PassTest, HelpForThePassesAndForEachOne) {
+  const ToolRun all = Pass({"pass", "--help"}, "");
+  EXPECT_EQ(all.status, 0) << all.err;
+  for (const char* part : {"NAME [ARGS...]", "--utf8", "--clock MS", "replace-word WORD VALUE",
+                           "inline FILE", "functions", "kaldo-cli pass NAME --help"})
+    EXPECT_NE(all.out.find(part), std::string::npos) << part << "\n" << all.out;
+  for (const auto& [words, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"pass", "replace-word", "--help"}, "kaldo-cli pass [--utf8] [--clock MS] replace-word WORD VALUE\n"},
+           {{"pass", "functions", "-h"}, "kaldo-cli pass [--utf8] [--clock MS] functions\n"}}) {
+    const ToolRun one = Pass(words, "");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("Использование: " + usage, 0), 0u) << one.out;
+    EXPECT_NE(one.out.find("Вывод: "), std::string::npos) << one.out;
   }
 }
 

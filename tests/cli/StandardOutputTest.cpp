@@ -93,11 +93,13 @@ TEST_F(StandardOutputFailure, EverySubcommandReportsItAndEndsWithStatusOne) {
   };
   const std::vector<Case> cases = {
       {{"pass", "normalise"}, "a;\nb;\n"},
+      {{"pass", "--utf8", "functions"}, "x := 2*3;\n"},
       {{"prepare", examples + "/router.ALF", "PEREXOD1"}, ""},
       {{"--clock", "1", "run", examples + "/generator.ALF", "--takts", "3"}, ""},  // its messages
       {{"--help"}, ""},
       {{"resave", "--help"}, ""},
       {{"pass", "--help"}, ""},
+      {{"pass", "functions", "--help"}, ""},
   };
   for (const Sink sink : {Sink::FullDisk, Sink::ClosedPipe}) {
     const std::string reason =
