@@ -126,7 +126,7 @@ TEST_F(RunCli, StateLinesFollowTheContract) {
   ASSERT_EQ(Trace().size(), 3u);
   const std::string text = Read(dir / "trace.jsonl");
   EXPECT_NE(text.find(R"({"takt":1,"tokens":[{"NomerCompon":1,"NamePosicii":"OVAL1","Visible":true,"Zadergka":0,)"
-                      R"("SumZader":0,"Znashenie":0,"TaktProc":0,"SizeFishka":"","AdressExit":"OVAL1","Atrib":["0"]}],)"),
+                      R"("SumZader":0,"Znashenie":0,"TaktProc":0,"SizeFishka":"","AdressExit":"PEREXOD3","Atrib":["0"]}],)"),
             std::string::npos) << text;
   EXPECT_NE(text.find(R"({"Name":"OVAL1","KolFishek":1,"Tag":1,"TaktProc":0,"Parametr":0,"IndexMain":0})"),
             std::string::npos);
@@ -202,7 +202,8 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
       // Attributes and statistics: token 1 starts with 5, 6, 7; on CIRCLE2 (takt 1) attribute 0
       // passes the condition, attribute 1 becomes 8 before FileWrite, and CIRCLE3's index
       // becomes 2; on CIRCLE3 (takt 2) Null_Atrib and the index 9. Every token MARK1 makes on
-      // CIRCLE4 gets the attributes 1, 2, 0 and is deleted.
+      // CIRCLE4 (through its generator PEREXOD3, the token's exit address) gets the attributes
+      // 1, 2, 0 and is deleted.
       {"attributes", 3,
        {{0, "1", "Atrib", strings({"5", "6", "7"})}, {0, "CIRCLE3", "IndexMain", 0},
         {1, "1", "Atrib", strings({"5", "8", "7"})}, {1, "1", "SizeFishka", "big"},
@@ -212,7 +213,7 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
         {3, "4", "NamePosicii", "CIRCLE4"}, {3, "2", "Visible", false}, {3, "4", "Visible", false}},
        {},
        {"Такт: 0; \r\nFishka1\r\nЗначения:  5 6 7\r\n", "Такт: 1; \r\nFishka1\r\nЗначения:  5 8 7\r\n",
-        "Fishka2\r\nЗначения:  1 2 0\r\n", "Адресс выхода фишки: CIRCLE4;",
+        "Fishka2\r\nЗначения:  1 2 0\r\n", "Адресс выхода фишки: PEREXOD3;",
         "Компонент: Имя CIRCLE3\r\nКомпонент: Индекс 9\r\n"}},
   };
   const fs::path stat = dir / "example.stat";
