@@ -262,6 +262,44 @@ TEST(EvaluateFunctions, ExpressionErrors) {
   }
 }
 
+TEST(EvaluateFunctions, EachFailureSaysItsReasonAndNamesItsExpression) {
+  FixedClockScope clock(0);
+  struct Case {
+    UnitText list;
+    std::string expression;
+    std::string reason;  // UTF-8
+  };
+  const std::string huge(6000, '9');  // reads as an infinity
+  const std::vector<Case> cases = {
+      {{"x := 5/0;"}, "5/0", "деление на ноль"},
+      {{"x := 0/0;"}, "0/0", "деление на ноль"},
+      {{"x := ln(0);"}, "ln(0)", "логарифм нуля или отрицательного числа"},
+      {{"x := ln(0-2);"}, "ln(0-2)", "логарифм нуля или отрицательного числа"},
+      {{"x := exp(20000);"}, "exp(20000)", "переполнение"},
+      {{"x := " + huge + "*" + huge + ";"}, huge + "*" + huge, "переполнение"},
+      {{"x := sin(" + huge + ");"}, "sin(" + huge + ")", "недопустимая операция"},
+      {{"x := 922337203685478*1;"}, "922337203685478*1", "значение вне допустимых пределов"},
+      {{"x := 0-922337203685477.5;"}, "0-922337203685477.5", "значение вне допустимых пределов"},
+      {{"ShowMessage := Pabs1;"}, "Pabs1", "значение не является числом"},
+      {{"x := -8/1e5;"}, "-8/1e5", "значение не является числом"},
+      {{"x := rnd(0-2);"}, "rnd(0-2)", "отрицательный аргумент rnd"},
+      {{"x := rnd(9223372036854775808);"}, "rnd(9223372036854775808)", "аргумент rnd больше 9223372036854775807"},
+      {{"x := cosh(1);"}, "cosh(1)", "неизвестная функция \"cosh\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      EvaluateFunctions(c.list);
+      ADD_FAILURE() << c.expression << " gave no error";
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(Cp1251ToUtf8(error.Reason()), c.reason) << c.expression.substr(0, 40);
+      EXPECT_EQ(error.Expression(), c.expression);
+      EXPECT_EQ(Cp1251ToUtf8(error.Message()),
+                "Ошибка в выражении \"" + c.expression.substr(0, 200) +
+                    (c.expression.size() > 200 ? "..." : "") + "\": " + c.reason);
+    }
+  }
+}
+
 TEST(EvaluateFunctions, ExtractExpressionWalks) {
   // Back to ":" "; < = > {" or "f", forward to ": ; < = > }", "if" or the column before "then".
   EXPECT_EQ(ExtractExpression({"if rnd(3) > 1 then"}, 0, 4), "rnd(3)");

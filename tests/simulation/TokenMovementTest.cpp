@@ -100,6 +100,55 @@ TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
                                            "CIRCLE4/CIRCLE3", "CIRCLE4/CIRCLE3"}));
 }
 
+TEST(TokenMovement, TokenMovedByAJoinEarlyInATaktWaitsForTheNextOneAtItsNextTransition) {
+  // Token 1's turn fires the join PEREXOD1, which moves the main token 2 from CIRCLE1 onto
+  // CIRCLE3; token 2's own turn comes later in the same takt, at PEREXOD2 with CIRCLE4 free.
+  RunFixture f;
+  auto& main = f.build.Add(kCircle);
+  auto& other = f.build.Add(kCircle);
+  auto& join = f.build.Add(kPerexod);
+  auto& middle = f.build.Add(kCircle);
+  auto& next = f.build.Add(kPerexod);
+  auto& last = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&main, &join, &middle, &next, &last});
+  f.build.Arc(other, join);
+  main.IndexMain = 1;
+  std::vector<std::string> places;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) places.push_back(f.Token(2).NamePosicii + " " + std::to_string(f.Token(2).TaktProc));
+  };
+  f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 2);
+  EXPECT_FALSE(f.Token(1).Visible);  // consumed by the join
+  EXPECT_EQ(places, (std::vector<std::string>{"CIRCLE3 1", "CIRCLE4 2"}));
+  EXPECT_EQ(next.KolFishek, 2);  // ready in both takts, moved only in the second
+}
+
+TEST(TokenMovement, JoinWaitsWhileItsMainTokenMovedInThisTakt) {
+  // Token 1 reaches the join's main input CIRCLE2 in takt 1; the other input's token 2 then
+  // fires the join in the same takt: nothing is consumed and the main token stays.
+  RunFixture f;
+  auto& start = f.build.Add(kCircle);
+  auto& feed = f.build.Add(kPerexod);
+  auto& main = f.build.Add(kCircle);
+  auto& other = f.build.Add(kCircle);
+  auto& join = f.build.Add(kPerexod);
+  auto& out = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Chain({&start, &feed, &main, &join, &out});
+  f.build.Arc(other, join);
+  main.IndexMain = 1;
+  std::vector<std::string> states;
+  f.view.onTakt = [&](int takt) {
+    if (takt == 0) return;
+    std::string s;
+    for (int k = 1; k <= 2; ++k) s += (f.Token(k).Visible ? f.Token(k).NamePosicii : "-") + " ";
+    states.push_back(s);
+  };
+  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE3")}), 2);
+  EXPECT_EQ(states, (std::vector<std::string>{"CIRCLE2 CIRCLE3 ", "CIRCLE4 - "}));
+}
+
 TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
   RunFixture f;
   auto& a = f.build.Add(kCircle);
