@@ -4,8 +4,10 @@
 #include <charconv>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/StandardOutput.h"
@@ -19,8 +21,8 @@ using kaldo::cli::CliContext;
 // --clock MS: a whole decimal number (an optional sign, digits) that fits in 64 bits; an empty
 // value or one beyond the range is refused, never read as 0 or clamped.
 std::optional<long long> ParseClockMs(std::string_view text) {
-  const bool signed_ = !text.empty() && (text.front() == '+' || text.front() == '-');
-  const std::string_view digits = signed_ ? text.substr(1) : text;
+  const bool hasSign = !text.empty() && (text.front() == '+' || text.front() == '-');
+  const std::string_view digits = hasSign ? text.substr(1) : text;
   if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
   // from_chars takes a "-" but not a "+".
   const std::string_view number = text.front() == '-' ? text : digits;
@@ -125,8 +127,6 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return FinishStandardOutput(out, app.exit(e));
-  } catch (const CLI::CallForAllHelp& e) {
     return FinishStandardOutput(out, app.exit(e));
   } catch (const CLI::ParseError& e) {
     std::cerr << "kaldo-cli: неверные аргументы: " << InRussian(e.what(), app.remaining()) << "\n"

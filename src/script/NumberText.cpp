@@ -73,17 +73,7 @@ long double ReadNumber(std::string_view text) {
     anyDigit = true;
   }
   if (!anyDigit) return 0.0L;
-  // ".5" and "-.5" read as 0.5 and -0.5; from_chars wants a digit before the point.
-  std::string_view raw = text.substr(start, at - start);
-  std::string prefix;
-  prefix.reserve(raw.size() + 1);
-  if (raw.front() == '-' || raw.front() == '+') {
-    prefix += raw.front();
-    raw.remove_prefix(1);
-  }
-  if (raw.front() == '.') prefix += '0';
-  prefix += raw;
-  return ParseDecimal(prefix, std::chars_format::fixed);
+  return ParseDecimal(text.substr(start, at - start), std::chars_format::fixed);
 }
 
 std::string FormatNumber(long double value) {

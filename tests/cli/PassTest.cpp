@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Да := Да\nДаже\n", "Нет := Да\nДаже\n"},
         ContractCase{"without utf8 the bytes are Windows-1251", {"pass", "replace-word", "Да", "Нет"},
                      "\xc4\xe0 := 1\n", "\xcd\xe5\xf2 := 1\n"},
+        ContractCase{"an argument that is no UTF-8 is taken as its bytes", {"pass", "replace-word", "\xc4\xe0", "x"},
+                     "\xc4\xe0 := 1\n", "x := 1\n"},
         ContractCase{"expression", {"pass", "expression"}, "8/2*2\n2*(3+4)\n5/0\n-5\n",
                      " 2.0000000000\n  14.0000000000\n!error\n -5\n"},
         ContractCase{"expression with the clock read once per call", {"--clock", "1000", "pass", "expression"},
@@ -169,6 +171,9 @@ TEST_F(PassTest, BadArgumentsAreRefused) {
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
   }
+  // A missing or unknown name is answered with the names there are.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"pass"}, {"pass", "nonsense"}})
+    EXPECT_NE(Pass(words, "").err.find("argument-text, condition, contains-word"), std::string::npos);
 }
 
 TEST_F(PassTest, ClockIsOneWholeNumberOfSixtyFourBits) {

@@ -1,5 +1,6 @@
 // kaldo-cli with a standard output that cannot be written: a full disk and a pipe whose reader
-// has gone. Every subcommand says so on standard error and ends with status 1.
+// has gone. Every subcommand says so on standard error and ends with status 1. And a terminal
+// that shows both outputs shows them in the order they were written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,11 +10,17 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "model/ModelFile.h"
+#include "model/Net.h"
+#include "model/Settings.h"
+#include "script/UnitText.h"
 
 extern char** environ;
 
@@ -122,6 +129,79 @@ TEST_F(StandardOutputFailure, AStatusThatSaysWhatFailedIsKept) {
   const Outcome bad = RunInto(Sink::ClosedPipe, {"--clock", "x", "pass", "normalise"}, folder_);
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.find("стандартный вывод"), std::string::npos) << bad.err;
+}
+
+// Runs kaldo-cli with standard output and standard error on one terminal; what it showed.
+std::string RunOnATerminal(const std::vector<std::string>& words) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal";
+  const std::string slave = ::ptsname(master);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> argv = {KALDO_CLI};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::vector<char*> pointers;
+  for (std::string& word : argv) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, KALDO_CLI, &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string shown;
+  if (spawned == 0) {
+    // Read until the program's side of the terminal is closed: then the read fails with EIO.
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        shown.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+  }
+  ::close(master);
+  return shown;
+}
+
+TEST_F(StandardOutputFailure, OnATerminalAMessageComesBeforeTheErrorThatFollowsIt) {
+  // CIRCLE2 shows a message in takt 1; CIRCLE3 ends the run with an expression error in takt 2,
+  // said on standard error when the run is over. Standard output's own buffer must not hold the
+  // message back behind the error.
+  kaldo::Settings = kaldo::DefaultSettings();
+  kaldo::Net net;
+  std::vector<std::string> names;
+  for (std::string_view kind : {kaldo::kCircle, kaldo::kPerexod, kaldo::kCircle, kaldo::kPerexod,
+                                kaldo::kCircle, kaldo::kMark}) {
+    const std::string name = net.NextName(kind);
+    kaldo::TimageS* e = net.CreateElement(name, 10 + 60 * static_cast<int>(names.size()), 50, true, false);
+    net.LoadPicture(kind, name);
+    e->ProcNameOnChange = "Procedure " + name + "(NameComponent:TComponent);";
+    names.push_back(name);
+  }
+  for (std::size_t i = 0; i + 2 < names.size(); ++i)
+    net.CreateArc(net.NextName(kaldo::kArrow), {names[i], names[i + 1]}, 0, 0, true, 2);
+  kaldo::NoProgress progress;
+  const std::string model = (folder_ / "terminal.ALF").string();
+  ASSERT_EQ(kaldo::SaveModelFile(net, model, {}, progress), "");
+  ASSERT_TRUE(kaldo::WriteUnitText(folder_ / "terminal.ald",
+                                   {"Unit terminal;", "interface", "implementation",
+                                    "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);", "{",
+                                    "CreateFishka_One := CIRCLE1;", "};",
+                                    "Procedure CIRCLE2(NameComponent:TComponent);", "{",
+                                    "ShowMessage := Hello;", "};",
+                                    "Procedure CIRCLE3(NameComponent:TComponent);", "{",
+                                    "Install_Znak := 1/0;", "};"}));
+  const std::string shown = RunOnATerminal({"run", model, "--takts", "3"});
+  const auto message = shown.find("hello");
+  const auto error = shown.find("1/0");
+  ASSERT_NE(message, std::string::npos) << shown;
+  ASSERT_NE(error, std::string::npos) << shown;
+  EXPECT_LT(message, error) << shown;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class QueryNet : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"CIRCLE1", "CIRCLE2", "CIRCLE3", "KVAD1", "OVAL1", "MARK1",
-                             "PEREXOD1", "PEREXOD2", "PEREXOD3", "CIRCLE4", "PEREXOD4"}) {
+                             "PEREXOD1", "PEREXOD2", "PEREXOD3", "CIRCLE4", "PEREXOD4", "x1"}) {
       net.CreateElement(name, 0, 0, true, false);
     }
     Arc("ARROW1", "PEREXOD1", "CIRCLE1");
@@ -70,6 +70,12 @@ TEST_F(QueryNet, AnswersTheTable) {
       {"hidden arc", [](const Net& n) { return Show(FindArc(n, "ARROW6")); }, "none"},
       {"hidden element", [](const Net& n) { return Show(FindElement(n, "CIRCLE2")); }, "none"},
       {"empty name", [](const Net& n) { return Show(FindElement(n, "")); }, "none"},
+      // An element of a hand-edited file whose name has no kind letter is never found.
+      {"no kind letter", [](const Net& n) { return Show(FindElement(n, "x1")); }, "none"},
+      {"arcs of unknown", [](const Net& n) { return Show(ArcsOf(n, "PEREXOD9")); }, "|"},
+      {"outputs of unknown", [](const Net& n) { return Show(OutputsOf(n, "PEREXOD9", true)); }, "empty"},
+      {"inputs of unknown", [](const Net& n) { return Show(InputsOf(n, "PEREXOD9", true)); }, "empty"},
+      {"touching unknown", [](const Net& n) { return Show(TouchingArcs(n, "PEREXOD9")); }, "empty"},
       {"next of hidden", [](const Net& n) { return NextElement(n, "CIRCLE2"); }, "-1"},
       {"earliest wins", [](const Net& n) { return Show(ArcsOf(n, "PEREXOD1")); }, "ARROW1|"},
       {"both ways", [](const Net& n) { return Show(ArcsOf(n, "CIRCLE1")); }, "ARROW2|ARROW1"},
@@ -135,6 +141,8 @@ TEST(KindOf, ClassifiesByTheFirstLetter) {
                         {"1abc", ""},     {"", ""},         {"\xCA" "1", ""},  {"ARROW1", "a"},
                         {"oval", "o"},    {"MARK2", "m"},   {"p", "p"}};
   for (const auto& c : cases) EXPECT_EQ(KindOf(c.name), c.kind) << c.name;
+  // An empty name has no first character, even where its text would go on.
+  EXPECT_EQ(KindOf(std::string_view("CIRCLE1", 0)), "");
   EXPECT_TRUE(SameKind("1", "x"));
   EXPECT_TRUE(SameKind("CIRCLE1", "circle9"));
   EXPECT_FALSE(SameKind("CIRCLE1", "KVAD1"));

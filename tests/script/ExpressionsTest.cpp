@@ -149,6 +149,12 @@ TEST(ApplyOperator, EvaluatesItsOwnOperatorFirstThenAllFour) {
   EXPECT_EQ(ApplyOperators("a1_2b"), "a-1.0000000000b");
   EXPECT_EQ(ApplyOperators("x-y"), "x-y");  // "-" alone is a sign, not an operator
   EXPECT_THROW(ApplyOperators("1/0"), ExpressionError);
+  try {
+    ApplyOperator("2+1/0", '/');
+    ADD_FAILURE() << "1/0 gave no error";
+  } catch (const ExpressionError& error) {
+    EXPECT_EQ(error.Expression(), "2+1/0");
+  }
 }
 
 struct NumberCase {
@@ -179,6 +185,14 @@ TEST(ReadNumber, BeyondTheRangeReadsAsInfinityOrZero) {
   EXPECT_TRUE(std::isinf(ReadNumber(std::string(6000, '9'))));
   EXPECT_TRUE(std::isinf(ReadNumber("-" + std::string(6000, '9'))));
   EXPECT_EQ(ReadNumber("0." + std::string(6000, '0') + "1"), 0.0L);
+  // A complete number's exponent counts with the digits: far above the range is an infinity of
+  // its sign, far below it 0, whichever way digits and exponent point.
+  const std::string zeros(6000, '0'), nines(6000, '9');
+  for (const std::string& huge : std::vector<std::string>{"1e99999", "1e+99999", "-1e99999", nines + "e-100", "1e" + std::string(30, '9')})
+    EXPECT_TRUE(std::isinf(*ReadCompleteNumber(huge))) << huge.substr(0, 20);
+  EXPECT_LT(*ReadCompleteNumber("-1e99999"), 0);
+  for (const std::string& tiny : std::vector<std::string>{"1e-99999", "0." + zeros + "1e100", "1e-" + std::string(30, '9')})
+    EXPECT_EQ(*ReadCompleteNumber(tiny), 0.0L) << tiny.substr(0, 20);
 }
 
 struct FormatCase {
@@ -241,6 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"point without digits before it", {"x := -.5;"}, {"x := 0;"}},
         PassCase{"point without digits after it", {"x := -5.;"}, {"x := -5;"}},
         PassCase{"point and digits after a sign", {"x := -.99995;"}, {"x := -1;"}},
+        // Rounding up carries through the nines of the integer part.
+        PassCase{"rounded up to the next ten", {"x := 9.99995+0;"}, {"x := 10;"}},
+        PassCase{"rounded up carrying", {"x := 19.99996+0;"}, {"x := 20;"}},
+        PassCase{"negative rounded up carrying", {"x := 0-99.99996;"}, {"x := -100;"}},
+        // A value text that is its expression's own text keeps no leading zeros.
+        PassCase{"leading zeros", {"x := -007;"}, {"x := -7;"}},
+        PassCase{"more leading zeros than the largest value has digits", {"x := -0000000000000001;"},
+                 {"x := -1;"}},
         PassCase{"nothing to do", {"Install_Znak := 5;", ""}, {"Install_Znak := 5;", ""}}));
 
 TEST(EvaluateFunctions, ExpressionErrors) {
@@ -309,6 +331,8 @@ TEST(EvaluateFunctions, ExtractExpressionWalks) {
   EXPECT_EQ(ExtractExpression({"x := 1+2 then"}, 0, 7), "1+2");  // the blank before "then" is not taken
   EXPECT_EQ(ExtractExpression({"x := 1+23then"}, 0, 7), "1+2");
   EXPECT_EQ(ExtractExpression({"then1+2"}, 0, 6), "then1+2");  // "then" at column 1 stops nothing
+  EXPECT_EQ(ExtractExpression({"x+1"}, 1, 1), "");  // no such line
+  EXPECT_EQ(ExtractExpression({"x+1"}, 0, 0), "");  // columns count from 1
   const auto place = FindOperationLine({"a;", "x := Rnd(2)"}, "rnd");
   ASSERT_TRUE(place.has_value());
   EXPECT_EQ(place->line, 1u);
