@@ -36,6 +36,18 @@ struct Outcome {
 
 enum class Sink { FullDisk, ClosedPipe };
 
+// Starts kaldo-cli with these words and the standard streams `actions` gives it.
+pid_t Spawn(const std::vector<std::string>& words, const posix_spawn_file_actions_t& actions,
+            const posix_spawnattr_t* attributes) {
+  std::vector<std::string> argv = {KALDO_CLI};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::vector<char*> pointers;
+  for (std::string& word : argv) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  pid_t child = 0;
+  return posix_spawn(&child, KALDO_CLI, &actions, attributes, pointers.data(), environ) == 0 ? child : -1;
+}
+
 // Runs kaldo-cli with `input` on standard input and standard output going to `sink`.
 Outcome RunInto(Sink sink, const std::vector<std::string>& words, const fs::path& folder,
                 const std::string& input = "") {
@@ -63,17 +75,11 @@ Outcome RunInto(Sink sink, const std::vector<std::string>& words, const fs::path
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> argv = {KALDO_CLI};
-  argv.insert(argv.end(), words.begin(), words.end());
-  std::vector<char*> pointers;
-  for (std::string& word : argv) pointers.push_back(word.data());
-  pointers.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, KALDO_CLI, &actions, &attributes, pointers.data(), environ);
+  const pid_t child = Spawn(words, actions, &attributes);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(out);
-  if (spawned != 0) return {};
+  if (child < 0) return {};
   int raw = 0;
   ::waitpid(child, &raw, 0);
   std::ifstream errors(err, std::ios::binary);
@@ -141,16 +147,10 @@ std::string RunOnATerminal(const std::vector<std::string>& words) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, slave.c_str(), O_RDWR | O_NOCTTY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> argv = {KALDO_CLI};
-  argv.insert(argv.end(), words.begin(), words.end());
-  std::vector<char*> pointers;
-  for (std::string& word : argv) pointers.push_back(word.data());
-  pointers.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, KALDO_CLI, &actions, nullptr, pointers.data(), environ);
+  const pid_t child = Spawn(words, actions, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   std::string shown;
-  if (spawned == 0) {
+  if (child >= 0) {
     // Read until the program's side of the terminal is closed: then the read fails with EIO.
     char buffer[4096];
     for (;;) {

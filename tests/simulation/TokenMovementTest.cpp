@@ -143,20 +143,32 @@ TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
                                            "CIRCLE4/CIRCLE3", "CIRCLE4/CIRCLE3"}));
 }
 
-TEST(TokenMovement, TokenMovedByAJoinEarlyInATaktWaitsForTheNextOneAtItsNextTransition) {
-  // Token 1's turn fires the join PEREXOD1, which moves the main token 2 from CIRCLE1 onto
-  // CIRCLE3; token 2's own turn comes later in the same takt, at PEREXOD2 with CIRCLE4 free.
+// A join: CIRCLE1 (IndexMain 1) and CIRCLE2 into PEREXOD1, then `out` (CIRCLE3 or OVAL1), and MARK1.
+struct JoinNet {
   RunFixture f;
-  auto& main = f.build.Add(kCircle);
-  auto& other = f.build.Add(kCircle);
-  auto& join = f.build.Add(kPerexod);
-  auto& middle = f.build.Add(kCircle);
+  TimageS* in1 = nullptr;
+  TimageS* in2 = nullptr;
+  TimageS* join = nullptr;
+  explicit JoinNet(std::string_view outKind, const std::string& outProcedure = "") {
+    in1 = &f.build.Add(kCircle);
+    in2 = &f.build.Add(kCircle);
+    join = &f.build.Add(kPerexod);
+    auto& out = f.build.Add(outKind, 0, outProcedure);
+    f.build.Add(kMark);
+    f.build.Chain({in1, join, &out});
+    f.build.Arc(*in2, *join);
+    in1->IndexMain = 1;
+  }
+};
+
+TEST(TokenMovement, TokenMovedByAJoinEarlyInATaktWaitsForTheNextOneAtItsNextTransition) {
+  // Token 1's turn fires the join, which moves the main token 2 from CIRCLE1 onto CIRCLE3;
+  // token 2's own turn comes later in the same takt, at PEREXOD2 with CIRCLE4 free.
+  JoinNet net(kCircle);
+  RunFixture& f = net.f;
   auto& next = f.build.Add(kPerexod);
   auto& last = f.build.Add(kCircle);
-  f.build.Add(kMark);
-  f.build.Chain({&main, &join, &middle, &next, &last});
-  f.build.Arc(other, join);
-  main.IndexMain = 1;
+  f.build.Chain({&f.El("CIRCLE3"), &next, &last});
   std::vector<std::string> places;
   f.view.onTakt = [&](int takt) {
     if (takt > 0) places.push_back(f.Token(2).NamePosicii + " " + std::to_string(f.Token(2).TaktProc));
@@ -168,19 +180,13 @@ TEST(TokenMovement, TokenMovedByAJoinEarlyInATaktWaitsForTheNextOneAtItsNextTran
 }
 
 TEST(TokenMovement, JoinWaitsWhileItsMainTokenMovedInThisTakt) {
-  // Token 1 reaches the join's main input CIRCLE2 in takt 1; the other input's token 2 then
-  // fires the join in the same takt: nothing is consumed and the main token stays.
-  RunFixture f;
+  // Token 1 reaches the join's main input CIRCLE1 from CIRCLE4 in takt 1; the other input's
+  // token 2 then fires the join in the same takt: nothing is consumed and the main token stays.
+  JoinNet net(kCircle);
+  RunFixture& f = net.f;
   auto& start = f.build.Add(kCircle);
   auto& feed = f.build.Add(kPerexod);
-  auto& main = f.build.Add(kCircle);
-  auto& other = f.build.Add(kCircle);
-  auto& join = f.build.Add(kPerexod);
-  auto& out = f.build.Add(kCircle);
-  f.build.Add(kMark);
-  f.build.Chain({&start, &feed, &main, &join, &out});
-  f.build.Arc(other, join);
-  main.IndexMain = 1;
+  f.build.Chain({&start, &feed, net.in1});
   std::vector<std::string> states;
   f.view.onTakt = [&](int takt) {
     if (takt == 0) return;
@@ -188,8 +194,8 @@ TEST(TokenMovement, JoinWaitsWhileItsMainTokenMovedInThisTakt) {
     for (int k = 1; k <= 2; ++k) s += (f.Token(k).Visible ? f.Token(k).NamePosicii : "-") + " ";
     states.push_back(s);
   };
-  f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE3")}), 2);
-  EXPECT_EQ(states, (std::vector<std::string>{"CIRCLE2 CIRCLE3 ", "CIRCLE4 - "}));
+  f.Run(MakeUnit({Main("CIRCLE4"), Main("CIRCLE2")}), 2);
+  EXPECT_EQ(states, (std::vector<std::string>{"CIRCLE1 CIRCLE2 ", "CIRCLE3 - "}));
 }
 
 TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
@@ -253,16 +259,26 @@ std::uint32_t Lcg(std::uint32_t seed, int steps) {
   return seed;
 }
 
+// A fan: a start position of `startKind` (CIRCLE1 or OVAL1, procedure "S") -> PEREXOD1
+// (procedure "P1") -> `outputs` simple positions, and MARK1; with `resolution` KVAD1 feeds
+// PEREXOD1 and is its resolution position.
+void Fan(RunFixture& f, std::string_view startKind, int outputs, bool resolution = false) {
+  auto& start = f.build.Add(startKind, 0, Header("S"));
+  TimageS* k = resolution ? &f.build.Add(kKvad) : nullptr;
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  f.build.Arc(start, p);
+  for (int i = 0; i < outputs; ++i) f.build.Arc(p, f.build.Add(kCircle));
+  f.build.Add(kMark);
+  if (k != nullptr) {
+    f.build.Arc(*k, p);
+    p.Name2 = k->Name;
+  }
+}
+
 TEST(TokenMovement, RandomDrawOfZeroChoosesTheFirstOutputAndMakesNoCopy) {
   // The clock's one reading (the visit) seeds 0: the draw for the range 3 gives 0, taken as 1.
   RunFixture f(0);
-  auto& c = f.build.Add(kCircle);
-  auto& p = f.build.Add(kPerexod);
-  auto& o1 = f.build.Add(kCircle);
-  auto& o2 = f.build.Add(kCircle);
-  f.build.Add(kMark);
-  f.build.Chain({&c, &p, &o1});
-  f.build.Arc(p, o2);
+  Fan(f, kCircle, 2);
   f.Run(MakeUnit({Main("CIRCLE1")}), 1);
   ASSERT_EQ(f.clock->Readings(), 1);
   EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
@@ -272,18 +288,12 @@ TEST(TokenMovement, RandomDrawOfZeroChoosesTheFirstOutputAndMakesNoCopy) {
 
 TEST(TokenMovement, WishBeyondTheOutputsIsNoDestinationAndRemovesTheToken) {
   RunFixture f;
-  auto& q = f.build.Add(kOval, 0, Header("Q"));
-  auto& p = f.build.Add(kPerexod);
-  auto& o1 = f.build.Add(kCircle);
-  auto& o2 = f.build.Add(kCircle);
-  f.build.Add(kMark);
-  f.build.Chain({&q, &p, &o1});
-  f.build.Arc(p, o2);
-  f.Run(MakeUnit({Main("OVAL1")}, {{Header("Q"), {"Install_Znak := 3;"}}}), 2);
+  Fan(f, kOval, 2);
+  f.Run(MakeUnit({Main("OVAL1")}, {{Header("S"), {"Install_Znak := 3;"}}}), 2);
   EXPECT_FALSE(f.Token(1).Visible);
   EXPECT_EQ(f.Token(1).NamePosicii, "OVAL1");
-  EXPECT_EQ(q.Tag, 0);  // the queue counts the removal
-  EXPECT_EQ(p.KolFishek, 1);
+  EXPECT_EQ(f.El("OVAL1").Tag, 0);  // the queue counts the removal
+  EXPECT_EQ(f.El("PEREXOD1").KolFishek, 1);
 }
 
 TEST(TokenMovement, AllOutputsOccupiedTriesAtMostTwoNPlusOneOutputs) {
@@ -323,14 +333,7 @@ TEST(TokenMovement, ResolutionTransitionClampsInstallPosition) {
 
 TEST(TokenMovement, ResolutionTransitionAppliesItsProcedureToTheReadyToken) {
   RunFixture f;
-  auto& c = f.build.Add(kCircle);
-  auto& k = f.build.Add(kKvad);
-  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
-  f.build.Add(kMark);
-  f.build.Chain({&c, &p});
-  for (int i = 0; i < 3; ++i) f.build.Arc(p, f.build.Add(kCircle));
-  f.build.Arc(k, p);
-  p.Name2 = k.Name;
+  Fan(f, kCircle, 3, /*resolution=*/true);
   // Its own wish, set by the transition's built-ins, takes the token to output 3.
   f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Znak := 3;", "Install_Size := r;"}}}), 1);
   EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE4");
@@ -402,15 +405,8 @@ TEST(TokenMovement, CopiesStopAtTheTokenLimit) {
 TEST(TokenMovement, CopyRequestCountsNoOutputWithoutAnElement) {
   // The second output names no element: it is no other free output, and gets no copy.
   RunFixture f;
-  auto& c = f.build.Add(kCircle);
-  auto& k = f.build.Add(kKvad);
-  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
-  auto& o1 = f.build.Add(kCircle);
-  f.build.Add(kMark);
-  f.build.Chain({&c, &p, &o1});
-  f.net.CreateArc(f.net.NextName(kArrow), {p.Name, "CIRCLE9"}, 0, 0, true, 2);
-  f.build.Arc(k, p);
-  p.Name2 = k.Name;
+  Fan(f, kCircle, 1, /*resolution=*/true);
+  f.net.CreateArc(f.net.NextName(kArrow), {"PEREXOD1", "CIRCLE9"}, 0, 0, true, 2);
   f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Position := 1;", "Create_Fishka;"}}}), 1);
   EXPECT_EQ(f.run->Tokens().TokenCount(), 1);
   EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE1");
@@ -482,24 +478,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JoinCase{1, false, "CIRCLE3", "CIRCLE2", false, "2"},
                       JoinCase{1, true, "CIRCLE3", "CIRCLE2", false, "23"},
                       JoinCase{0, false, "CIRCLE1", "CIRCLE2", true, "2"}));
-
-// The join of JoinTest: CIRCLE1 (IndexMain 1) and CIRCLE2 into PEREXOD1, then `out`.
-struct JoinNet {
-  RunFixture f;
-  TimageS* in1 = nullptr;
-  TimageS* in2 = nullptr;
-  TimageS* join = nullptr;
-  explicit JoinNet(std::string_view outKind, const std::string& outProcedure = "") {
-    in1 = &f.build.Add(kCircle);
-    in2 = &f.build.Add(kCircle);
-    join = &f.build.Add(kPerexod);
-    auto& out = f.build.Add(outKind, 0, outProcedure);
-    f.build.Add(kMark);
-    f.build.Chain({in1, join, &out});
-    f.build.Arc(*in2, *join);
-    in1->IndexMain = 1;
-  }
-};
 
 TEST(TokenMovement, JoinWaitsForATokenOnEveryInput) {
   JoinNet net(kCircle);
