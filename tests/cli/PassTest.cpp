@@ -129,6 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
         ContractCase{"argument-text", {"pass", "argument-text"}, "Count(5, 7);\nShowMessage(\xc4\xe0);\r\n",
                      "5, 7\n\xc4\xe0\n"}));
 
+TEST_F(PassTest, OutputFarLargerThanItsBufferComesOutWhole) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i) input += "line " + std::to_string(i) + ";\r\n";
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "line " + std::to_string(i) + ";\n";
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"pass", "normalise"}, {"pass", "--utf8", "normalise"}}) {
+    const ToolRun run = Pass(words, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << words[1];
+  }
+}
+
 TEST_F(PassTest, InlineReadsTheUnitFile) {
   const std::string unit = Write("unit.ald",
                                  "interface\r\nProcedure Count(v:integer);\r\nimplementation\r\n"
@@ -213,7 +226,7 @@ TEST_F(PassTest, Utf8InputThatCannotBeUnitTextIsRefusedNamingTheLine) {
 TEST_F(PassTest, HelpForThePassesAndForEachOne) {
   const ToolRun all = Pass({"pass", "--help"}, "");
   EXPECT_EQ(all.status, 0) << all.err;
-  for (const char* part : {"NAME [ARGS...]", "--utf8", "--clock MS", "replace-word WORD VALUE",
+  for (const char* part : {"pass [ПАРАМЕТРЫ] NAME [ARGS...]\n", "--utf8", "--clock MS", "replace-word WORD VALUE",
                            "inline FILE", "functions", "kaldo-cli pass NAME --help"})
     EXPECT_NE(all.out.find(part), std::string::npos) << part << "\n" << all.out;
   for (const auto& [words, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{

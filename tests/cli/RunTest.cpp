@@ -311,6 +311,14 @@ TEST_F(RunCli, PrepareShowsWhatAProcedureBecomes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n \nInstall_Znak := 6;\n};\n");
   EXPECT_EQ(Cli("prepare " + model + " CIRCLE9").status, 2);
+  // The unit's own procedures are called as in a run.
+  kaldo::UnitText unit = SmallUnit({"Mark(7);"});
+  unit.insert(unit.begin() + 2, "Procedure Mark(v:integer);");
+  for (const char* line : {"Procedure Mark(v:integer);", "{", "Install_Znak := v;", "};"}) unit.push_back(line);
+  const std::string calling = SmallModel(true, unit);
+  const Result inlined = Cli("prepare " + calling + " CIRCLE2");
+  EXPECT_EQ(inlined.status, 0) << inlined.err;
+  EXPECT_EQ(inlined.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n{\nInstall_Znak := 7;\n};\n};\n");
 }
 
 TEST_F(RunCli, UnitTextIsFoundByTheBaseNameBeforeTheLastDot) {

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"2*(3+4)", "  14.0000000000"}, ValueCase{"(3+4)*2", "  14.0000000000"},
         ValueCase{"((1))", "   1"}, ValueCase{"()", "  "},
         ValueCase{"3-(1-2)", "  4.0000000000"}, ValueCase{"(1)-2", "  -1.0000000000"},
+        // A group's negative value after a digit: its sign becomes a subtraction.
+        ValueCase{"2(0-5)", "  -3.0000000000"},
         // An unclosed "(" loses the last character: the group reads "3+".
         ValueCase{"2*(3+4", "  6.0000000000"}, ValueCase{"(", "  "},
         ValueCase{"sin(0)*2", "  0.0000000000"}, ValueCase{"cos(0)+sin(0)", "   1.0000000000"},

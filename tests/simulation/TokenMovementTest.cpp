@@ -486,6 +486,15 @@ TEST(TokenMovement, JoinWaitsForATokenOnEveryInput) {
   EXPECT_TRUE(net.f.Token(1).Visible);
 }
 
+TEST(TokenMovement, JoinWaitsOnlyForItsPositionInputs) {
+  // A transition feeding the join (a hand-edited arc) is an input that holds no tokens.
+  JoinNet net(kCircle);
+  net.f.build.Arc(net.f.build.Add(kPerexod), *net.join);
+  net.f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2")}), 1);
+  EXPECT_EQ(net.f.Token(1).NamePosicii, "CIRCLE3");
+  EXPECT_FALSE(net.f.Token(2).Visible);
+}
+
 TEST(TokenMovement, JoinAppliesTheDestinationsProcedureToTheMainToken) {
   JoinNet net(kCircle, Header("OUT"));
   net.f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2")}, {{Header("OUT"), {"Install__Atrib[0] := joined;"}}}), 1);
