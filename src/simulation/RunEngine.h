@@ -82,7 +82,7 @@ class RunEngine {
 
  private:
   struct Visit;  // per-visit working values
-  void TransitionVisit(int tokenNumber, TimageS& x, TimageS& t, int takt);
+  void TransitionVisit(int tokenNumber, TimageS& t, int takt);
   TimageS* ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber);
   void Move(Visit& visit);
   void JoinInputs(Visit& visit);
