@@ -45,10 +45,18 @@ with open(os.path.join(work, "deep_groups.txt"), "w") as f:
     f.write("x := " + "(" * deep + "2+3" + ")" * deep + ";\n")
 with open(os.path.join(work, "deep_calls.txt"), "w") as f:
     f.write("x := " + "abs(" * deep + "1" + ")" * deep + ";\n")
+# PNML: one place with 50,000,000 empty children (a tree of them would take gigabytes), and
+# 3,000,000 places (three times what the simple position counter can name).
+pnml = '<pnml><net id="n" type="t"><page id="p">'
+with open(os.path.join(work, "wide.pnml"), "w") as f:
+    f.write(pnml + '<place id="x">' + "<a/>" * 50000000 + "</place></page></net></pnml>")
+with open(os.path.join(work, "many.pnml"), "w") as f:
+    f.write(pnml + "".join('<place id="p%d"/>' % i for i in range(3000000)) + "</page></net></pnml>")
 PY
 # A file of a few bytes asking for the largest number of arcs (each number gets an arc).
 printf '[SYSTEM]\r\nKolArrow=1000000\r\nKOL_ARROW=1\r\n' >"$work/arcs.ALF"
 cp "$here/../examples/bank.ALF" "$here/../examples/bank.ald" "$work/"
+cp "$here/../examples/attributes.ALF" "$here/../examples/attributes.ald" "$here/../examples/attributes.ini" "$work/"
 # The bank model's unit text with a 10 MB statement in Main (read at the start of the run) and a
 # 10 MB comment line.
 python3 - "$here/../examples/bank.ald" "$work/bank_long.ald" <<'PY'
@@ -84,6 +92,7 @@ measure "50 MB random bytes as a model" /dev/null "$cli" run "$work/random.ALF" 
 measure "50 MB random INI text as a model" /dev/null "$cli" run "$work/random_ini.ALF" --takts 1
 measure "a few bytes asking for 10^6 arcs: run" /dev/null "$cli" run "$work/arcs.ALF" --takts 1
 measure "the same: resave" /dev/null "$cli" resave "$work/arcs.ALF" "$work/arcs_out.ALF"
+measure "the same: resave --force" /dev/null "$cli" resave "$work/arcs.ALF" "$work/arcs_out.ALF" --force
 measure "10 MB line: 1+1+...+1" "$work/line_sum.txt" "$cli" pass functions
 measure "10 MB line: one 10 MB number" "$work/line_digits.txt" "$cli" pass int-arg Install_Znak
 measure "10 MB line: normalise" "$work/line_sum.txt" "$cli" pass normalise
@@ -91,3 +100,8 @@ measure "10 MB lines in a run of 100 takts" /dev/null "$cli" --clock 1000 run "$
 measure "100,000 nested groups ((2+3))" "$work/deep_groups.txt" "$cli" pass functions
 measure "100,000 nested calls abs(...)" "$work/deep_calls.txt" "$cli" pass functions
 measure "1,000,000 takts of the bank model" /dev/null "$cli" --clock 1000 run "$work/bank.ALF" --takts 1000000
+measure "a few bytes asking for 10^6 arcs: export" /dev/null "$cli" export "$work/arcs.ALF" "$work/arcs.pnml"
+measure "its PNML: import" /dev/null "$cli" import "$work/arcs.pnml" "$work/arcs_back.ALF"
+measure "PNML: a place with 5*10^7 children" /dev/null "$cli" import "$work/wide.pnml" "$work/wide.ALF"
+measure "PNML: 3,000,000 places" /dev/null "$cli" import "$work/many.pnml" "$work/many.ALF"
+measure "1,000,000 takts of attributes, statistics" /dev/null "$cli" --clock 1000 run "$work/attributes.ALF" --takts 1000000 --settings "$work/attributes.ini" --stat "$work/stat.txt"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that no source file includes a header of a layer above its own. The layers, lowest
-# first: model < script < simulation < platform < editor < app, and cli beside app (neither of
+# first: model < script < simulation < exchange < platform < editor < app, and cli beside app (neither of
 # the two includes the other). A file may include the headers of its own folder and of every
 # layer below it. Every folder under SRC must be one of the layers, so that a new folder is
 # given its place here before it is used.
@@ -27,8 +27,8 @@ grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev
   sed -E -e 's/^([^:]+):([0-9]+):[^"<]*"([^"]*)".*/\1 \2 q \3/' -e 's/^([^:]+):([0-9]+):[^"<]*<([^>]*)>.*/\1 \2 a \3/' |
   LC_ALL=C awk -v graph="$graph" -v prefix="$src" '
     BEGIN {
-      split("model script simulation platform editor app", order, " ")
-      for (i = 1; i <= 6; ++i) rank[order[i]] = i
+      split("model script simulation exchange platform editor app", order, " ")
+      for (i = 1; i <= 7; ++i) rank[order[i]] = i
       rank["cli"] = rank["app"]
       bad = 0
     }

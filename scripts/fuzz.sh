@@ -3,7 +3,8 @@
 # build-fuzz and runs each for a bounded time on a copy of its seed corpus.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET  default 15 (the CI run); use 600 for the long runs by hand
-#   TARGET              model_file ini_settings script_passes pass_input whole_run (default: all)
+#   TARGET              model_file ini_settings settings_file net_editing script_passes pass_input
+#                       whole_run pnml_reader (default: all)
 # Environment: FUZZ_JOBS=N runs the targets N at a time (default 1); FUZZ_WORK=DIR keeps the
 # growing corpora and any crash files there (default build-fuzz/work).
 # Exit status 0 when no target found anything; otherwise 1, with the crash files listed.
@@ -49,8 +50,11 @@ run_target() {
   mkdir -p "$corpus" "$artifacts"
   # The seeds join the working corpus; what the fuzzer adds stays there for the next run.
   cp -n "$root"/tests/fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
+  # A target's dictionary (tests/fuzz/TARGET.dict) gives the fuzzer the words of its format.
+  local dict=()
+  [ -f "$root/tests/fuzz/$t.dict" ] && dict=(-dict="$root/tests/fuzz/$t.dict")
   echo "== fuzz_$t: $seconds s, corpus $(find "$corpus" -type f | wc -l) files"
-  if "$build/fuzz_$t" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
+  if "$build/fuzz_$t" "$corpus" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
       -timeout="$timeout" -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 \
       -artifact_prefix="$artifacts" >"$work/fuzz_$t.log" 2>&1; then
     echo "   fuzz_$t: no finding; corpus now $(find "$corpus" -type f | wc -l) files" \

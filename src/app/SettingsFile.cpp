@@ -5,13 +5,14 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <algorithm>
-#include <filesystem>
 
 #include "app/AppInfo.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
 #include "model/IniFile.h"
 #include "model/Settings.h"
+#include "model/SettingsStore.h"
+#include "model/TextEncoding.h"
 
 namespace kaldo {
 
@@ -124,10 +125,8 @@ void SaveBarLayout(IniFile& file, const TGlavNa1& main, QToolBar* bar) {
 }
 
 void LoadSettings(const QString& path, const SettingsWindows& w) {
-  IniFile file;
-  const std::string fsPath = QFile::encodeName(path).toStdString();
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);  // unreadable: every default
+  IniFile file;  // what cannot be read of it gives the defaults
+  const SettingsFileRead read = ReadSettingsFile(QFile::encodeName(path).toStdString(), file);
 
   LoadPosition(file, w.inspector, kInspectorKeys);
   LoadPosition(file, w.workArea, kWorkAreaKeys);
@@ -156,14 +155,16 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
   ReadValues(file, EditorOr(w.editor, standIn));
   Settings.Extensions = ReadExtensions(file);
   Settings.RecentFiles = ReadRecentFiles(file);
+  if (!read.message.empty()) {
+    QMessageBox box(QMessageBox::Warning, kApplicationTitle, QString::fromStdString(Cp1251ToUtf8(read.message)), QMessageBox::Ok);
+    box.exec();
+  }
 }
 
 bool SaveSettings(const QString& path, const SettingsWindows& w) {
   IniFile file;
   const std::string fsPath = QFile::encodeName(path).toStdString();
-  // Keys this program does not know are kept.
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(fsPath, ignored)) file.LoadFile(fsPath);
+  ReadSettingsFile(fsPath, file);  // keys this program does not know are kept
 
   SavePosition(file, w.inspector, kInspectorKeys);
   SavePosition(file, w.workArea, kWorkAreaKeys);
@@ -180,7 +181,7 @@ bool SaveSettings(const QString& path, const SettingsWindows& w) {
   WriteExtensions(file, Settings.Extensions);
   WriteRecentFiles(file, Settings.RecentFiles);
 
-  if (!file.SaveFile(fsPath).empty()) {
+  if (!WriteSettingsFile(fsPath, file).empty()) {  // a damaged file is kept as tevan.ini.bad first
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, kUnableToWrite.arg(path), QMessageBox::Ok);
     box.exec();
     return false;

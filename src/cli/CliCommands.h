@@ -14,6 +14,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitExpressionError = 3;
+inline constexpr int kExitLimit = 4;  // a run reached the token or the attribute limit
 
 struct CliContext {
   std::optional<long long> clockMs;  // --clock MS: the clock gives MS + k at its k-th reading
@@ -32,6 +33,8 @@ void AddResaveCommand(CLI::App& app, CliContext& context);
 void AddPassCommand(CLI::App& app, CliContext& context);
 void AddRunCommand(CLI::App& app, CliContext& context);
 void AddPrepareCommand(CLI::App& app, CliContext& context);
+void AddExportCommand(CLI::App& app, CliContext& context);
+void AddImportCommand(CLI::App& app, CliContext& context);
 void AddCheckCommand(CLI::App& app, CliContext& context);
 
 }  // namespace kaldo::cli

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "model/DataFolder.h"
+#include "model/FileErrors.h"
 #include "model/FileNames.h"
 #include "model/IniFile.h"
 #include "model/Settings.h"
@@ -39,6 +41,25 @@ bool LoadSettingsFile(const std::string& path) {
   PlainEditorValues editor = DefaultEditorValues();
   ReadValues(file, editor, Settings);
   return true;
+}
+
+std::filesystem::path UnitPathOf(const std::string& modelPath) {
+  return std::filesystem::path(modelPath).parent_path() / (ModelName(modelPath) + ".ald");
+}
+
+std::optional<std::string> LoadUnitBytes(const std::string& modelPath) {
+  const std::filesystem::path unitPath = UnitPathOf(modelPath);
+  std::error_code ec;
+  if (!std::filesystem::exists(unitPath, ec)) {
+    std::cerr << "Не найден файл: " << unitPath.string() << "\n\rзаменяется стандартным решением\n";
+    return JoinUnitLines(UnitTemplate());
+  }
+  std::string bytes;
+  if (const int failure = ReadFileBytes(unitPath.string(), bytes); failure != 0) {
+    std::cerr << Cp1251ToUtf8(FileFailure("прочитать", unitPath.string(), failure)) << "\n";
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 std::optional<int> ParseTaktCount(const std::string& text) {

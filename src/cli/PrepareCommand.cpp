@@ -1,6 +1,7 @@
 // kaldo-cli prepare: the statement list an element's procedure becomes for a new token there.
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "cli/CliCommands.h"
 #include "cli/ModelInput.h"
@@ -38,9 +39,15 @@ int Prepare(const PrepareOptions& options, const CliContext& context) {
   try {
     for (const std::string& line : run.Engine().PrepareForNewTokenAt(*element))
       std::cout << Cp1251ToUtf8(line) << "\n";
+  } catch (const RunLimitReached& failure) {
+    std::cerr << Cp1251ToUtf8(failure.what()) << "\n";
+    return kExitLimit;
   } catch (const RunFailure& failure) {
     std::cerr << Cp1251ToUtf8(failure.what()) << "\n";
     return kExitExpressionError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Недостаточно памяти: процедура не подготовлена\n";
+    return kExitFailure;
   } catch (const std::exception& failure) {
     // Not expected (memory exhausted, say): a message instead of ending without one.
     std::cerr << "Не удалось подготовить процедуру: " << failure.what() << "\n";
@@ -62,9 +69,10 @@ void AddPrepareCommand(CLI::App& app, CliContext& context) {
       ->option_text("FILE");
   command->footer(ExitStatusFooter(
       {{kExitOk, "список операторов напечатан"},
-       {kExitFailure, "непредвиденный сбой при подготовке процедуры"},
+       {kExitFailure, "непредвиденный сбой при подготовке процедуры или недостаточно памяти"},
        {kExitBadArguments, "неверные аргументы; модель или файл настроек не прочитаны; нет такого элемента"},
-       {kExitExpressionError, "ошибка в выражении процедуры; число атрибутов фишки вне 0…100"}}));
+       {kExitExpressionError, "ошибка в выражении процедуры"},
+       {kExitLimit, "достигнут предел: число атрибутов фишки вне 0…100"}}));
   command->callback([options, &context] { context.exitStatus = Prepare(*options, context); });
 }
 

@@ -1,6 +1,5 @@
 // kaldo-cli run: a model run headless, ContinuousRun on from the start, with a JSON Lines trace.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -8,6 +7,7 @@
 #include "cli/CliCommands.h"
 #include "cli/ModelInput.h"
 #include "model/DataFolder.h"
+#include "model/FileErrors.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
@@ -23,20 +23,32 @@ using Json = nlohmann::ordered_json;
 
 std::string Utf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
-const char* EndWord(RunEnd end) {
+const char* EndWord(RunEnd end, RunFailureKind failure) {
   switch (end) {
     case RunEnd::Completed: return "completed";
     case RunEnd::Stopped: return "stopped";
-    case RunEnd::ExpressionError: return "expression-error";
     case RunEnd::NoMarks: return "no-marks";
+    case RunEnd::ExpressionError: break;
   }
-  return "completed";
+  switch (failure) {
+    case RunFailureKind::Limit: return "limit";
+    case RunFailureKind::Memory: return "out-of-memory";
+    case RunFailureKind::Other: return "error";
+    case RunFailureKind::None:
+    case RunFailureKind::Expression: break;
+  }
+  return "expression-error";
+}
+
+// "Не удалось <action> файл трассы «path»: reason" (UTF-8).
+std::string TraceFailure(const char* action, const std::string& path, int error) {
+  return std::string("Не удалось ") + action + " файл трассы «" + path + "»: " + Utf8(FileErrorText(error));
 }
 
 // The view of a headless run: writes the trace, prints messages, resumes every pause at once.
 class HeadlessRunView final : public RunView {
  public:
-  HeadlessRunView(const Net& net, std::ostream* trace) : net_(net), trace_(trace) {}
+  HeadlessRunView(const Net& net, OutputFile* trace) : net_(net), trace_(trace) {}
   void Attach(TRunHeard& run) { run_ = &run; }
 
   void ShowWarning(const std::string& text) override { std::cerr << Utf8(text) << "\n"; }
@@ -87,16 +99,16 @@ class HeadlessRunView final : public RunView {
   }
   void RunFinished(RunEnd end, int takt, const std::string& errorText) override {
     if (!errorText.empty()) std::cerr << Utf8(errorText) << "\n";
-    Write(Json{{"end", EndWord(end)}, {"takt", takt}});
+    Write(Json{{"end", EndWord(end, run_->Failure())}, {"takt", takt}});
   }
 
  private:
   void Write(const Json& line) {
-    if (trace_ != nullptr) *trace_ << line.dump() << "\n";
+    if (trace_ != nullptr) trace_->Write(line.dump() + "\n");
   }
 
   const Net& net_;
-  std::ostream* trace_;
+  OutputFile* trace_;
   TRunHeard* run_ = nullptr;
 };
 
@@ -123,11 +135,12 @@ int RunModel(const RunOptions& options, const CliContext& context) {
   std::optional<UnitText> unit = LoadModelAndUnit(options.model, net);
   if (!unit) return kExitBadArguments;
 
-  std::ofstream traceFile;
+  // Written beside its target and moved into place at the end, so an old trace stays whole until
+  // the new one is; /dev/stdout and devices are written into.
+  OutputFile traceFile;
   if (!options.trace.empty()) {
-    traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      std::cerr << "Не удалось создать файл трассы: " << options.trace << "\n";
+    if (const int failure = traceFile.Open(options.trace, Devices::WrittenInto); failure != 0) {
+      std::cerr << TraceFailure("создать", options.trace, failure) << "\n";
       return kExitBadArguments;
     }
   }
@@ -151,9 +164,21 @@ int RunModel(const RunOptions& options, const CliContext& context) {
   run.Join();
   const std::optional<std::string> statError = run.EndRunView();
   if (statError) std::cerr << Utf8(*statError) << "\n";
-  traceFile.flush();
-  if (run.Outcome() == RunEnd::ExpressionError) return kExitExpressionError;
-  if (statError || (traceFile.is_open() && !traceFile)) return kExitFailure;
+  int traceFailure = 0;
+  if (!options.trace.empty()) {
+    traceFailure = traceFile.Commit();
+    if (traceFailure != 0) std::cerr << TraceFailure("записать", options.trace, traceFailure) << "\n";
+  }
+  if (run.Outcome() == RunEnd::ExpressionError) {
+    switch (run.Failure()) {
+      case RunFailureKind::Limit: return kExitLimit;
+      case RunFailureKind::Memory:
+      case RunFailureKind::Other: return kExitFailure;
+      case RunFailureKind::None:
+      case RunFailureKind::Expression: return kExitExpressionError;
+    }
+  }
+  if (statError || traceFailure != 0) return kExitFailure;
   return run.Outcome() == RunEnd::NoMarks ? kExitFailure : kExitOk;
 }
 
@@ -174,14 +199,16 @@ void AddRunCommand(CLI::App& app, CliContext& context) {
       ->option_text("FILE");
   command->footer(
       "Без --settings прогон идёт со значениями настроек по умолчанию, а не с tevan.ini из папки\n"
-      "данных, поэтому одна и та же модель с одним --clock даёт одну и ту же трассу на любой машине.\n\n" +
+      "данных, поэтому одна и та же модель с одним --clock даёт одну и ту же трассу на любой машине.\n"
+      "Трасса: строка {\"takt\": N, \"tokens\": …, \"elements\": …} после каждого такта, последняя\n"
+      "строка {\"end\": …}: completed, stopped, no-marks, expression-error, limit, out-of-memory.\n\n" +
       ExitStatusFooter({{kExitOk, "прогон выполнен (все такты или остановлен процедурой)"},
                         {kExitFailure, "прогон не сделал своей работы: в модели нет маркировок, "
-                                       "файл статистики или трассы не записан"},
+                                       "файл статистики или трассы не записан, недостаточно памяти"},
                         {kExitBadArguments, "неверные аргументы; модель или файл настроек не прочитаны; "
                                             "файл трассы не создан"},
-                        {kExitExpressionError, "ошибка в выражении процедуры; прогон не начат из-за "
-                                               "числа атрибутов фишки вне 0…100"}}));
+                        {kExitExpressionError, "ошибка в выражении процедуры"},
+                        {kExitLimit, "достигнут предел прогона: число фишек или число атрибутов фишки"}}));
   command->callback([options, &context] { context.exitStatus = RunModel(*options, context); });
 }
 

@@ -2,6 +2,7 @@
 // How the file commands derive names from a chosen path: the base name and folder of a model
 // that is opened, and the two files and the unit name of a model saved under a path.
 // Paths are in the file system's own encoding.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace kaldo {
 
 inline constexpr std::string_view kModelExtension = ".ALF";
 inline constexpr std::string_view kUnitTextExtension = ".ald";
+
+// Largest unit text file that is read, and written (so that every saved unit text opens again).
+inline constexpr std::size_t kMaxUnitTextBytes = std::size_t{64} << 20;  // 64 MiB
 
 // The part after the last '/' (the whole path when there is none).
 std::string FileNamePart(std::string_view path);

@@ -150,12 +150,20 @@ struct IniFile::Impl {
   }
   // A key met again keeps its place; `replace` says whether the new value wins (writing) or
   // the first one stays (a file holding the key twice).
-  static void Set(Section& section, std::string_view key, std::string value, bool replace) {
+  // Returns the value that was not kept: the new one of a repeated key read from a file, when
+  // it differs from the first.
+  static std::optional<std::string> Set(Section& section, std::string_view key, std::string value,
+                                        bool replace) {
     if (Entry* entry = section.FindKey(key)) {
-      if (replace) entry->value = std::move(value);
+      if (replace) {
+        entry->value = std::move(value);
+      } else if (entry->value != value) {
+        return value;
+      }
     } else {
       section.AddKey(key, std::move(value));
     }
+    return std::nullopt;
   }
   void Clear() {
     sections.clear();
@@ -175,15 +183,26 @@ IniFile::~IniFile() = default;
 void IniFile::Clear() {
   impl_->Clear();
   longValueError_.clear();
+  notes_.clear();
+  notesLeftOut_ = 0;
 }
 
-std::string IniFile::LoadFile(const std::string& path) {
-  std::string bytes;
-  if (const int failure = ReadFileBytes(path, bytes); failure != 0) {
-    Clear();
-    return FileFailure("прочитать", path, failure);
+void IniFile::Note(IniLoadNote note) {
+  if (notes_.size() < kMaxIniLoadNotes) {
+    if (note.value.size() > kNoteValueLength) note.value.resize(kNoteValueLength);
+    notes_.push_back(std::move(note));
+  } else {
+    ++notesLeftOut_;
   }
-  std::string error = LoadBytes(bytes);
+}
+
+std::string IniFile::LoadFile(const std::string& path, std::size_t limit, IniDamage damage) {
+  std::string bytes;
+  if (const int failure = ReadFileBytes(path, bytes, limit); failure != 0) {
+    Clear();
+    return ReadFailure(path, failure, limit);
+  }
+  std::string error = LoadBytes(bytes, damage);
   if (!error.empty()) {
     return Utf8ToCp1251("Файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + error;
   }
@@ -192,16 +211,20 @@ std::string IniFile::LoadFile(const std::string& path) {
 
 // "[name]" opens a section; "key=value" is an entry; lines starting with ";" and lines without
 // "=" are skipped. Entries before the first section are kept under the section "".
-std::string IniFile::LoadBytes(std::string_view bytes) {
+std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
   Clear();
-  if (LooksBinary(bytes)) return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
+  if (damage == IniDamage::Refused && LooksBinary(bytes)) {
+    return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
+  }
   // Sized once for every header the text may hold: a model file is mostly small sections, and
   // growing the tables step by step costs more than the reading itself on large models.
   const auto headers = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '['));
   impl_->sections.reserve(headers + 1);
   impl_->bySection.Reserve(headers + 1);
   Impl::Section* section = nullptr;
+  std::size_t lineNumber = 0;
   while (!bytes.empty()) {
+    ++lineNumber;
     const std::size_t end = bytes.find_first_of("\r\n");
     std::string_view line = Trim(bytes.substr(0, end));
     // A text editor may put a UTF-8 byte order mark in front of the file (or of a part pasted
@@ -214,17 +237,33 @@ std::string IniFile::LoadBytes(std::string_view bytes) {
     } else if (!bytes.empty()) {
       bytes.remove_prefix(1);
     }
-    if (line.empty() || line.front() == ';') continue;
+    if (line.empty()) continue;
+    auto sectionName = [&section] { return section != nullptr ? section->name : std::string(); };
+    // A damaged line is noted even when it reads as a comment: it is damage all the same.
+    if (damage == IniDamage::LineSkipped && LooksBinary(line)) {
+      Note({IniLoadNote::Kind::UnreadableLine, lineNumber, sectionName(), "", "", true});
+      continue;
+    }
+    if (line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       section = &impl_->FindOrAdd(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) {
+      Note({IniLoadNote::Kind::UnreadableLine, lineNumber, sectionName(), "", std::string(line.substr(0, kNoteValueLength)), false});
+      continue;
+    }
     if (section == nullptr) section = &impl_->FindOrAdd("");
-    Impl::Set(*section, Trim(line.substr(0, equals)), std::string(Trim(line.substr(equals + 1))),
-              false);
+    const std::string_view key = Trim(line.substr(0, equals));
+    const std::string_view value = Trim(line.substr(equals + 1));
+    if (value.size() > kMaxIniValueLength) {
+      Note({IniLoadNote::Kind::LongValue, lineNumber, section->name, std::string(key), "", false});
+    }
+    if (auto dropped = Impl::Set(*section, key, std::string(value), false)) {
+      Note({IniLoadNote::Kind::RepeatedKey, lineNumber, section->name, std::string(key), std::move(*dropped), false});
+    }
   }
   return "";
 }
@@ -271,6 +310,18 @@ std::string IniFile::SaveFile(const std::string& path) const {
 }
 
 std::size_t IniFile::SectionCount() const { return impl_->sections.size(); }
+
+std::string_view IniFile::SectionNameAt(std::size_t section) const { return impl_->sections[section].name; }
+
+std::size_t IniFile::KeyCountAt(std::size_t section) const { return impl_->sections[section].entries.size(); }
+
+std::string_view IniFile::KeyAt(std::size_t section, std::size_t key) const {
+  return impl_->sections[section].entries[key].key;
+}
+
+std::string_view IniFile::ValueAt(std::size_t section, std::size_t key) const {
+  return impl_->sections[section].entries[key].value;
+}
 
 bool IniFile::HasSection(std::string_view section) const {
   return impl_->Find(section) != nullptr;

@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Colour.h"
+#include "model/FileRead.h"
 
 namespace kaldo {
 
@@ -24,6 +26,28 @@ inline constexpr std::size_t kMaxIniValueLength = 2047;
 
 // Integer rule of the dialect; empty for any other text (out of 32-bit range included).
 std::optional<int> ParseIniInteger(std::string_view text);
+
+// What loading could not keep (blank lines and ";" comments aside, which hold no values).
+struct IniLoadNote {
+  enum class Kind {
+    UnreadableLine,  // neither a section header nor key=value, or (skipped) holding control bytes
+    RepeatedKey,     // a key met again in its section with another value: the first one stays
+    LongValue,       // a value longer than kMaxIniValueLength, read cut
+  };
+  Kind kind = Kind::UnreadableLine;
+  std::size_t line = 0;  // 1-based
+  std::string section;
+  std::string key;
+  std::string value;  // RepeatedKey: the value not kept, at most kNoteValueLength bytes
+  bool controlBytes = false;  // UnreadableLine: the line held bytes no text holds
+};
+inline constexpr std::size_t kNoteValueLength = 60;
+// Notes kept per load; more are only counted.
+inline constexpr std::size_t kMaxIniLoadNotes = 1000;
+
+// What loading does with bytes that no text file holds (NUL and other control characters):
+// refuse the whole file ("not a text file"), or skip the lines that hold them.
+enum class IniDamage { Refused, LineSkipped };
 
 class IniFile {
  public:
@@ -34,8 +58,13 @@ class IniFile {
 
   // Replaces the content. A missing file is an error here; callers that treat it as empty check
   // first. Bytes that no text file holds (NUL and other control characters) are refused.
-  std::string LoadFile(const std::string& path);
-  std::string LoadBytes(std::string_view bytes);
+  // A file longer than `limit` is refused.
+  std::string LoadFile(const std::string& path, std::size_t limit = kLargestFileRead,
+                       IniDamage damage = IniDamage::Refused);
+  std::string LoadBytes(std::string_view bytes, IniDamage damage = IniDamage::Refused);
+  // What the last load could not keep, in file order; and how many more notes were left out.
+  const std::vector<IniLoadNote>& LoadNotes() const { return notes_; }
+  std::size_t LoadNotesLeftOut() const { return notesLeftOut_; }
   // The whole file as it would be written.
   std::string SaveBytes() const;
   // Writes the bytes to `path`, replacing the old file only when the whole write succeeded.
@@ -44,6 +73,11 @@ class IniFile {
 
   bool HasSection(std::string_view section) const;
   std::size_t SectionCount() const;
+  // The sections in file order with their keys and raw values, for checking what a reader used.
+  std::string_view SectionNameAt(std::size_t section) const;
+  std::size_t KeyCountAt(std::size_t section) const;
+  std::string_view KeyAt(std::size_t section, std::size_t key) const;
+  std::string_view ValueAt(std::size_t section, std::size_t key) const;
   bool HasKey(std::string_view section, std::string_view key) const;
 
   // Raw value: trimmed, cut at 2047 characters; empty optional when the key is missing.
@@ -71,8 +105,12 @@ class IniFile {
 
  private:
   struct Impl;
+  void Note(IniLoadNote note);
+
   std::unique_ptr<Impl> impl_;
   std::string longValueError_;
+  std::vector<IniLoadNote> notes_;
+  std::size_t notesLeftOut_ = 0;
 };
 
 }  // namespace kaldo

@@ -8,62 +8,15 @@
 
 #include "model/ColourTable.h"
 #include "model/FileErrors.h"
+#include "model/ModelFileKeys.h"
 #include "model/ModelQueries.h"
+#include "model/ModelReadCheck.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
 
 namespace {
-
-// Keys of "SYSTEM".
-constexpr const char* kKeyKolArrow = "KolArrow";
-constexpr const char* kKeyArrowCount = "KOL_ARROW";
-constexpr const char* kKeyScrollVertical = "PosScrolVer";
-constexpr const char* kKeyScrollHorizontal = "PosScrolHorz";
-constexpr const char* kKeyElementCount = "KOL_COMPON";
-
-// Keys of an element section.
-constexpr const char* kKeyName = "Name";
-constexpr const char* kKeyPosX = "PosX";
-constexpr const char* kKeyPosY = "PosY";
-constexpr const char* kKeyParametr = "Parametr";
-constexpr const char* kKeyProcName = "ProcNameOnChange";
-constexpr const char* kKeyIndexMain = "IndexMain";
-constexpr const char* kKeyVisible = "Visible";
-constexpr const char* kKeyMarkerOne = "Marker_One";
-
-// Keys of an arc section.
-constexpr const char* kKeyTail = "Posicii1";
-constexpr const char* kKeyHead = "Posicii2";
-constexpr const char* kKeyTailX = "Pos1x";
-constexpr const char* kKeyTailY = "Pos1y";
-constexpr const char* kKeyHeadX = "Pos2x";
-constexpr const char* kKeyHeadY = "Pos2y";
-constexpr const char* kKeySize = "Size";
-constexpr const char* kKeyColor = "Color";
-constexpr const char* kKeySelectColor = "SellectColor";
-
-constexpr const char* kArcColourIdent = "clBlack";
-constexpr const char* kArcSelectColourIdent = "clRed";
-constexpr int kDefaultArcSize = 2;
-
-struct ElementKind {
-  std::string_view word;
-  const char* counterKey;
-  int Net::*counter;
-};
-
-// The reading order of the kinds, which is also the NetList order after reading.
-constexpr ElementKind kElementKinds[] = {
-    {kKvad, "KolKvad", &Net::KolKvad},       {kCircle, "KolCircle", &Net::KolCircle},
-    {kOval, "KolOval", &Net::KolOval},       {kMark, "KolMark", &Net::KolMark},
-    {kPerexod, "KolPerexod", &Net::KolPerexod},
-};
-
-std::string SectionName(std::string_view word, int number) {
-  return std::string(word) + std::to_string(number);
-}
 
 // Written for an unset end of a visible arc: no name, position 0.
 struct EndRecord {
@@ -106,20 +59,6 @@ void WriteElement(IniFile& file, const TimageS& element, Progress& progress) {
   }
   file.WriteBool(element.Name, kKeyVisible, element.Visible);
   file.WriteBool(element.Name, kKeyMarkerOne, element.MarkerOne);
-}
-
-// The number of an element named by its kind word (any letter case) and a number without
-// leading zeros; 0 for any other name.
-int NumberInKind(std::string_view name, std::string_view word) {
-  if (name.size() <= word.size() || FoldCase(name.substr(0, word.size())) != FoldCase(word)) return 0;
-  const std::string_view digits = name.substr(word.size());
-  if (digits.front() == '0' || digits.size() > 7) return 0;
-  int number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number;
 }
 
 // The reader stops a kind at the first number without a section. A net read from a file with
@@ -336,16 +275,25 @@ std::string ModelFileBytes(const Net& net, ScrollPosition scroll, Progress& prog
 }
 
 std::string SaveModelFile(const Net& net, const std::string& path, ScrollPosition scroll,
-                          Progress& progress) {
+                          Progress& progress, Devices devices) {
   std::string valueError;
   const std::string bytes = ModelFileBytes(net, scroll, progress, &valueError);
   progress.SetPosition(0);
-  if (!valueError.empty()) {
-    return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + valueError;
+  if (const std::string error = ModelBytesError(bytes, valueError); !error.empty()) {
+    return Utf8ToCp1251("Модель не сохранена в файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + error;
   }
   // A failed save leaves the old model as it was.
-  if (const int failure = WriteFileWhole(path, bytes); failure != 0) {
+  if (const int failure = WriteFileWhole(path, bytes, devices); failure != 0) {
     return FileFailure("записать", path, failure);
+  }
+  return "";
+}
+
+std::string ModelBytesError(std::string_view bytes, const std::string& valueError) {
+  if (!valueError.empty()) return valueError;
+  if (bytes.size() > kMaxModelFileBytes) {
+    return Utf8ToCp1251("файл модели вышел бы больше ") + std::to_string(kMaxModelFileBytes) +
+           Utf8ToCp1251(" байт и не открылся бы снова");
   }
   return "";
 }
@@ -370,14 +318,17 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
     return fail(error);
   }
   if (std::string error = ReadArcs(file, net, progress); !error.empty()) return fail(error);
+  CheckWhatWasRead(file, net, result);
   progress.SetPosition(0);
   return result;
 }
 
 LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) {
   std::string bytes;
-  if (const int failure = ReadFileBytes(path, bytes); failure != 0) {
-    return {FileFailure("прочитать", path, failure), {}};
+  if (const int failure = ReadFileBytes(path, bytes, kMaxModelFileBytes); failure != 0) {
+    LoadResult refused;
+    refused.error = ReadFailure(path, failure, kMaxModelFileBytes);
+    return refused;
   }
   return LoadModelBytes(bytes, path, net, progress);
 }

@@ -92,8 +92,10 @@ TNameArrowPos ArcsOf(const Net& net, std::string_view name) {
 std::string NextElement(const Net& net, std::string_view name) {
   if (FindElement(net, name) == nullptr) return std::string(kNoElement);
   const TLinia* arc = FindArc(net, ArcsOf(net, name).out);
-  if (arc == nullptr || arc->Posicii2 == nullptr) return std::string(kNoElement);
-  return arc->Posicii2->Name;
+  if (arc == nullptr) return std::string(kNoElement);
+  // An unset head is named "" here as in OutputsOf: the element is no sink, its arc merely
+  // leads nowhere, and a transition's other outputs still count.
+  return NameOrEmpty(arc->Posicii2);
 }
 
 // Scan from the start: earliest created first.

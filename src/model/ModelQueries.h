@@ -1,8 +1,8 @@
 #pragma once
 // The queries through which every other layer reaches the net. Names are compared exactly
 // (KindOf alone lowers one character); hidden objects are never found, listed or followed; an
-// unset arc end matches no name. Scan directions decide ties and are kept exactly: the net's
-// indexes only make the scans cheaper.
+// unset arc end is the name "" in every answer, and "" matches no element. Scan directions
+// decide ties and are kept exactly: the net's indexes only make the scans cheaper.
 //
 // The queries only read: they may be called from the simulation thread while the GUI thread
 // does not edit the net.
@@ -40,8 +40,8 @@ TLinia* FindArc(const Net& net, std::string_view name);
 
 // First (earliest created) visible outgoing and incoming arc of the element; "" for none.
 TNameArrowPos ArcsOf(const Net& net, std::string_view name);
-// Head name of the element's first outgoing arc; "-1" when the element is not found, has no
-// outgoing arc, or that arc has no head.
+// Head name of the element's first outgoing arc ("" when that arc's head is unset); "-1" when
+// the element is not found or has no outgoing arc.
 std::string NextElement(const Net& net, std::string_view name);
 // Visible arcs leaving the element, earliest first: their heads' names or the arcs' names.
 // An unset head gives "".

@@ -17,4 +17,9 @@ std::optional<std::string> TryUtf8ToCp1251(std::string_view utf8);
 // For literals of our own source code, which are always representable.
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// Opens the calling thread's converters now. A thread that must still be able to word its
+// messages once memory has run out calls this while memory is there. False when they could not
+// be opened (conversions then keep only the ASCII characters).
+bool OpenTextConverters();
+
 }  // namespace kaldo

@@ -175,6 +175,8 @@ void DeleteElement(Net& net, WorkAreaHost& host, std::string_view name) {
     if (TimageS* target = FindElement(net, NextElement(net, element->Name))) target->Name2.clear();
   }
   const TArrayStr touching = TouchingArcs(net, element->Name);
+  // An arc being drawn from it would end at a deleted element.
+  if (net.PendingArc.tail == element->Name || net.PendingArc.head == element->Name) net.PendingArc = {};
   net.HideElement(*element);
   for (const std::string& arcName : touching) DeleteArc(net, host, arcName);
 }

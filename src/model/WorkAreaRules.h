@@ -63,7 +63,7 @@ std::string ArcToolClick(Net& net, WorkAreaHost& host, TimageS& element);
 void DeleteInspected(Net& net, WorkAreaHost& host);
 void DeleteArc(Net& net, WorkAreaHost& host, std::string_view name);
 // Hides the element and every visible arc touching it; a resolution position also clears the
-// Name2 link of the transition it feeds.
+// Name2 link of the transition it feeds; an arc being drawn from it is forgotten.
 void DeleteElement(Net& net, WorkAreaHost& host, std::string_view name);
 
 // Working-area rectangle, right and bottom exclusive.

@@ -14,7 +14,9 @@ std::int64_t SystemClock::MillisecondsSinceMidnightUtc() {
 }
 
 std::int64_t FixedClock::MillisecondsSinceMidnightUtc() {
-  return start_ + readings_.fetch_add(1);
+  // Counted on from the largest start the count wraps round, as the 32-bit seed it feeds does.
+  const auto k = static_cast<std::uint64_t>(readings_.fetch_add(1));
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(start_) + k);
 }
 
 namespace {

@@ -22,7 +22,8 @@ namespace {
 constexpr char kSubtraction = '_';
 // The operators in the order ApplyOperators applies them.
 constexpr std::string_view kOperatorOrder = "*/_+";
-constexpr std::int64_t kLargestRandomRange = 2147483647;
+// The largest range of "rnd": the draw's product with the 32-bit seed is taken exactly.
+constexpr long double kLargestRandomRange = 9223372036854775807.0L;  // 2^63 - 1
 // Rewriting deeply nested text is quadratic in the worst case; past this many characters of
 // rewriting one expression is given up as an error instead of running for minutes.
 constexpr std::size_t kWorkLimit = 50'000'000;
@@ -116,8 +117,8 @@ long double ApplyFunction(const std::string& name, long double x) {
   if (name == "rnd") {
     const long double range = std::nearbyint(Checked(x));  // the default mode: ties to even
     if (range < 0) Fail("отрицательный аргумент rnd");
-    if (range > kLargestRandomRange) Fail("слишком большой аргумент rnd");
-    return static_cast<long double>(DrawRandom(static_cast<std::uint32_t>(range)));
+    if (range > kLargestRandomRange) Fail("аргумент rnd больше 9223372036854775807");
+    return static_cast<long double>(DrawRandom(static_cast<std::uint64_t>(range)));
   }
   Fail("неизвестная функция \"" + Cp1251ToUtf8(name) + "\"");
 }

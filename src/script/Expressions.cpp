@@ -2,7 +2,6 @@
 #include "script/Expressions.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "script/ExpressionFailure.h"
 #include "script/TextRules.h"
@@ -67,20 +66,13 @@ std::string RoundPlainDecimal(std::string_view text) {
   return (negative ? "-" : "") + integer;
 }
 
-// Step 4 for a number written with an exponent.
-std::string RoundScientific(long double value) {
-  if (std::fabs(value) > kLargestResult) Fail("значение вне допустимых пределов");
-  const long double truncated = std::trunc(std::nearbyint(value * 10000.0L) / 10000.0L);
-  if (truncated == 0) return "0";
-  return FormatNumber(truncated).substr(0, FormatNumber(truncated).find('.'));
-}
-
-// Step 4: the value text read as one decimal number, written back as an integer.
+// Step 4: the value text, blanks around it aside, read as one plain decimal number and written
+// back as an integer. An exponent is no part of that form: "-8/1e5" leaves "e5" behind the
+// quotient, and reading the rest as a power of ten would give a wrong value without a word.
 std::string IntegerResult(std::string_view value) {
   const std::string_view number = TrimBlanks(value);
-  if (!IsCompleteNumber(number)) Fail("значение не является числом");
-  if (number.find_first_of("eE") == std::string_view::npos) return RoundPlainDecimal(number);
-  return RoundScientific(*ReadCompleteNumber(number));
+  if (!IsPlainDecimal(number)) Fail("значение не является числом");
+  return RoundPlainDecimal(number);
 }
 
 }  // namespace

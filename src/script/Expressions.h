@@ -18,9 +18,6 @@ namespace kaldo {
 inline constexpr std::array<std::string_view, 12> OperationNames = {
     "cos", "sin", "tg", "rnd", "exp", "abs", "ln", "atctg", "*", "/", "-", "+"};
 
-// The largest magnitude a pass writes back.
-inline constexpr long double kLargestResult = 922337203685477.0L;
-
 // Up to twelve expressions replaced by integers. Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);
 

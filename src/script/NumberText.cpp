@@ -73,17 +73,7 @@ long double ReadNumber(std::string_view text) {
     anyDigit = true;
   }
   if (!anyDigit) return 0.0L;
-  // ".5" and "-.5" read as 0.5 and -0.5; from_chars wants a digit before the point.
-  std::string_view raw = text.substr(start, at - start);
-  std::string prefix;
-  prefix.reserve(raw.size() + 1);
-  if (raw.front() == '-' || raw.front() == '+') {
-    prefix += raw.front();
-    raw.remove_prefix(1);
-  }
-  if (raw.front() == '.') prefix += '0';
-  prefix += raw;
-  return ParseDecimal(prefix, std::chars_format::fixed);
+  return ParseDecimal(text.substr(start, at - start), std::chars_format::fixed);
 }
 
 std::string FormatNumber(long double value) {
@@ -96,6 +86,20 @@ std::string FormatNumber(long double value) {
       text.find_first_not_of("0.", 1) == std::string::npos)
     text.erase(0, 1);
   return text;
+}
+
+bool IsPlainDecimal(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  const std::size_t integerEnd = SkipDigits(text, at);
+  std::size_t end = integerEnd;
+  bool anyDigit = integerEnd > at;
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t fractionEnd = SkipDigits(text, end + 1);
+    anyDigit = anyDigit || fractionEnd > end + 1;
+    end = fractionEnd;
+  }
+  return anyDigit && end == text.size();
 }
 
 bool IsCompleteNumber(std::string_view text) {

@@ -15,6 +15,10 @@ long double ReadNumber(std::string_view text);
 // zero. The value must be finite.
 std::string FormatNumber(long double value);
 
+// A plain decimal: [sign] then digits[.[digits]] or .digits, nothing before or after; no
+// exponent. The form the expression pass writes back.
+bool IsPlainDecimal(std::string_view text);
+
 // A complete number: [sign]digits[.digits][e[sign]digits], nothing before or after.
 bool IsCompleteNumber(std::string_view text);
 

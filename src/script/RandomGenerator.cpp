@@ -24,14 +24,14 @@ void ReseedRandomGenerator() {
   SetRandomSeed(static_cast<std::uint32_t>(CurrentClock()->MillisecondsSinceMidnightUtc()));
 }
 
-std::uint32_t DrawRandom(std::uint32_t range) {
+std::uint64_t DrawRandom(std::uint64_t range) {
   auto& seed = Seed();
   std::uint32_t current = seed.load();
   std::uint32_t next = 0;
   do {
     next = current * kRandomMultiplier + kRandomIncrement;  // unsigned: wraps modulo 2^32
   } while (!seed.compare_exchange_weak(current, next));
-  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(range) * next) >> 32);
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(range) * next) >> 32);
 }
 
 }  // namespace kaldo

@@ -14,8 +14,8 @@ void SetRandomSeed(std::uint32_t seed);
 // Sets the seed to the current clock's milliseconds since midnight (UTC); one clock reading.
 void ReseedRandomGenerator();
 
-// seed := seed * 134775813 + 1 (mod 2^32); yields the upper half of range * seed, so
-// 0 <= value < range, and 0 when range is 0.
-std::uint32_t DrawRandom(std::uint32_t range);
+// seed := seed * 134775813 + 1 (mod 2^32); yields (range * seed) div 2^32, the product taken
+// exactly, so 0 <= value < range, and 0 when range is 0.
+std::uint64_t DrawRandom(std::uint64_t range);
 
 }  // namespace kaldo

@@ -1,6 +1,7 @@
 #include "script/UnitText.h"
 
 #include "model/FileErrors.h"
+#include "model/FileNames.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
@@ -80,8 +81,8 @@ std::string JoinUnitLines(const UnitText& lines) {
 
 std::optional<UnitText> ReadUnitText(const std::filesystem::path& path, std::string* error) {
   std::string bytes;
-  if (const int failure = ReadFileBytes(path.string(), bytes); failure != 0) {
-    if (error) *error = FileFailure("прочитать", path.string(), failure);
+  if (const int failure = ReadFileBytes(path.string(), bytes, kMaxUnitTextBytes); failure != 0) {
+    if (error) *error = ReadFailure(path.string(), failure, kMaxUnitTextBytes);
     return std::nullopt;
   }
   return SplitUnitLines(bytes);
@@ -89,7 +90,15 @@ std::optional<UnitText> ReadUnitText(const std::filesystem::path& path, std::str
 
 bool WriteUnitText(const std::filesystem::path& path, const UnitText& lines, std::string* error) {
   // Written beside the target and renamed over it, so that a failed write keeps the old file.
-  if (const int failure = WriteFileWhole(path.string(), JoinUnitLines(lines)); failure != 0) {
+  const std::string bytes = JoinUnitLines(lines);
+  if (bytes.size() > kMaxUnitTextBytes) {
+    if (error) {
+      *error = Win("Текст модели не сохранён в файл «") + PathForMessage(path.string()) + Win("»: он больше ") +
+               std::to_string(kMaxUnitTextBytes) + Win(" байт и не открылся бы снова");
+    }
+    return false;
+  }
+  if (const int failure = WriteFileWhole(path.string(), bytes); failure != 0) {
     if (error) *error = FileFailure("записать", path.string(), failure);
     return false;
   }

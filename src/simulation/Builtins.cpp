@@ -1,6 +1,7 @@
 // The built-in routines: preparing an element's procedure for a token, the assignments that
 // ApplyBuiltins carries out in their fixed order, the starting tokens of "main".
 #include <charconv>
+#include <limits>
 
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
@@ -33,13 +34,20 @@ std::vector<std::string> CommaItems(const std::string& value, std::size_t limit)
   return items;
 }
 
+// One integer: blanks around it, an optional single sign, digits; within 32 bits.
 std::optional<int> ReadWholeInteger(std::string_view text) {
   text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  // from_chars would take a second "-" as the sign: only digits may follow the sign.
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  value = negative ? -value : value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(value);
 }
 
 std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
@@ -153,8 +161,7 @@ void RunEngine::ApplyBuiltins(int tokenNumber, TimageS& element) {
     element.IndexMain = *index;
   }
   if (statLog_ && Present(StringArgumentOf(kFileWrite, list))) {
-    for (std::string& line : StatRecord(settings_, *tokens_.Token(tokenNumber), element, takt_))
-      statLog_->push_back(std::move(line));
+    statLog_->Append(StatRecord(settings_, *tokens_.Token(tokenNumber), element, takt_));
   }
 }
 

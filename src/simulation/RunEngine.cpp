@@ -35,14 +35,16 @@ RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard&
       cache_(net),
       tokens_(StyleFrom(settings)) {}
 
-const std::vector<std::string>& RunEngine::StatLog() const {
-  static const std::vector<std::string> kNone;
-  return statLog_ ? *statLog_ : kNone;
+std::string RunEngine::FinishStatLog() {
+  if (!statLog_) return "";
+  std::string error = statLog_->Finish();
+  statLog_.reset();
+  return error;
 }
 
 void RunEngine::RequireAttributeCount() const {
   if (settings_.KolAtribFishki >= 0 && settings_.KolAtribFishki <= kMaxKolAtribFishki) return;
-  throw RunFailure(Utf8ToCp1251("Прогон не начат: количество атрибутов у фишки (KolAtribFishki = ") +
+  throw RunLimitReached(Utf8ToCp1251("Прогон не начат: количество атрибутов у фишки (KolAtribFishki = ") +
                    std::to_string(settings_.KolAtribFishki) +
                    Utf8ToCp1251(") должно быть от 0 до ") + std::to_string(kMaxKolAtribFishki));
 }
@@ -51,7 +53,7 @@ void RunEngine::SetUp() {
   RequireAttributeCount();
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
-  if (settings_.Start_Stat) statLog_.emplace();
+  if (settings_.Start_Stat) statLog_.emplace(control_.StatisticsPath());
   markCounters_.assign(static_cast<std::size_t>(std::max(net_.KolMark, 0)) + 1, 0);
   procedureTable_ = BuildProcedureTable(unitCopy_);
   ResetElementsForRun();
@@ -120,7 +122,7 @@ void RunEngine::ReleaseRun() {
 
 void RunEngine::RequireTokenRoom() const {
   if (tokens_.TokenCount() < largestTokenCount_) return;
-  throw RunFailure(Utf8ToCp1251("Прогон остановлен на такте ") + std::to_string(takt_) +
+  throw RunLimitReached(Utf8ToCp1251("Прогон остановлен на такте ") + std::to_string(takt_) +
                    Utf8ToCp1251(": создано наибольшее допустимое число фишек (") +
                    std::to_string(largestTokenCount_) + ")");
 }

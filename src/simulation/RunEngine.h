@@ -14,6 +14,7 @@
 #include "simulation/NetCache.h"
 #include "simulation/RunLengthRules.h"
 #include "simulation/RunView.h"
+#include "simulation/StatisticsLog.h"
 #include "simulation/TokenLayer.h"
 
 namespace kaldo {
@@ -25,6 +26,13 @@ class TRunHeard;
 class RunFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Ends a run at once because it reached one of its limits (tokens per run, attributes per
+// token). The text (Windows-1251) names the limit.
+class RunLimitReached : public RunFailure {
+ public:
+  using RunFailure::RunFailure;
 };
 
 // The most tokens one run may create. Removed tokens stay (hidden) until the run's view
@@ -60,7 +68,8 @@ class RunEngine {
   const TokenLayer& tokens() const { return tokens_; }
   const std::string& RunMessage() const { return runMessage_; }
   bool StatLogOn() const { return statLog_.has_value(); }
-  const std::vector<std::string>& StatLog() const;
+  // Moves the statistics file into place (when the log is on): "" or the message.
+  std::string FinishStatLog();
   // EndRunView's data steps apart from the file: tokens released, procedure table released.
   void ReleaseRun();
 
@@ -73,7 +82,7 @@ class RunEngine {
 
  private:
   struct Visit;  // per-visit working values
-  void TransitionVisit(int tokenNumber, TimageS& x, TimageS& t, int takt);
+  void TransitionVisit(int tokenNumber, TimageS& t, int takt);
   TimageS* ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber);
   void Move(Visit& visit);
   void JoinInputs(Visit& visit);
@@ -85,9 +94,9 @@ class RunEngine {
   void ReadGeneratorProcedure(TimageS& element);
   void ShowRunMessage(const std::string& value);
   int CreateTokenOn(TimageS& element);
-  // Throws RunFailure when KolAtribFishki lies outside 0 .. kMaxKolAtribFishki.
+  // Throws RunLimitReached when KolAtribFishki lies outside 0 .. kMaxKolAtribFishki.
   void RequireAttributeCount() const;
-  // Throws RunFailure when the run has created kMaxTokensPerRun tokens.
+  // Throws RunLimitReached when the run has created kMaxTokensPerRun tokens.
   void RequireTokenRoom() const;
   void SetAttributes(int tokenNumber, const std::string& value);
   void ResetElementsForRun();
@@ -111,7 +120,7 @@ class RunEngine {
   // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending:
   // the only ones ProcessMarks can act on. KolMark may be far above the marks a net holds.
   std::optional<std::vector<int>> markNumbers_;
-  std::optional<std::vector<std::string>> statLog_;
+  std::optional<StatisticsFile> statLog_;
   std::string runMessage_;
   int takt_ = 0;
   std::uint64_t pendingChange_ = 0;  // the token layer's change serial last told to the view

@@ -1,5 +1,8 @@
 #include "simulation/RunHeard.h"
 
+#include <new>
+#include <system_error>
+
 #include "model/TextEncoding.h"
 #include "simulation/RunEngine.h"
 #include "simulation/StatisticsLog.h"
@@ -10,8 +13,14 @@ namespace {
 
 constexpr std::string_view kTaktsLeft = "Осталось тактов: ";
 constexpr std::string_view kTaktsDone = "Прошло: ";
+constexpr std::size_t kMemoryReserve = std::size_t{4} << 20;
 
 }  // namespace
+
+std::string OutOfMemoryText(int takt) {
+  return takt > 0 ? Utf8ToCp1251("Недостаточно памяти: прогон остановлен на такте ") + std::to_string(takt)
+                  : Utf8ToCp1251("Недостаточно памяти: прогон остановлен до первого такта");
+}
 
 TRunHeard::TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest request)
     : view_(view),
@@ -28,12 +37,40 @@ TRunHeard::~TRunHeard() {
   }
 }
 
-void TRunHeard::Start() { thread_ = std::thread([this] { Execute(); }); }
+void TRunHeard::Start() {
+  try {
+    thread_ = std::thread([this] { Execute(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (memory or the process's threads exhausted): the run ends before it
+    // began, through the same last call as any other end.
+    failure_ = RunFailureKind::Memory;
+    Finish(RunEnd::ExpressionError, 0, Utf8ToCp1251("Недостаточно памяти: прогон не начат (нет потока для него)"));
+  }
+}
+
+void TRunHeard::Finish(RunEnd end, int takt, const std::string& errorText) {
+  outcome_ = end;
+  ended_.store(true);
+  try {
+    view_.RunFinished(end, takt, errorText);
+  } catch (const std::exception&) {
+    // A view that cannot take the last call (memory gone again) must not end the program.
+  }
+}
 
 void TRunHeard::Execute() {
   RunEnd end = RunEnd::Completed;
   std::string errorText;
   int takt = 0;
+  auto failed = [&](RunFailureKind kind, std::string text) {
+    end = RunEnd::ExpressionError;
+    failure_ = kind;
+    errorText = std::move(text);
+  };
+  // Given back when memory runs out, so that the message and the end of the run still find room;
+  // the converters the messages need are opened before that can happen.
+  std::unique_ptr<char[]> reserve(new (std::nothrow) char[kMemoryReserve]);
+  OpenTextConverters();
   try {
     if (net_.KolMark <= 0) {
       view_.ShowWarning(std::string(kNotAktualParametr));
@@ -55,18 +92,25 @@ void TRunHeard::Execute() {
       }
       if (end == RunEnd::Completed) takt = request_.RunLength;
     }
+  } catch (const RunLimitReached& failure) {
+    failed(RunFailureKind::Limit, failure.what());
   } catch (const RunFailure& failure) {
-    end = RunEnd::ExpressionError;
-    errorText = failure.what();
+    failed(RunFailureKind::Expression, failure.what());
+  } catch (const std::bad_alloc&) {
+    // Anywhere in the run, the view's calls included: the run ends with the reason, and the
+    // tokens made so far stay for the view until it closes.
+    reserve.reset();
+    failed(RunFailureKind::Memory, OutOfMemoryText(std::max(takt, 0)));
+  } catch (const std::length_error&) {  // a table asked to grow past what memory can hold
+    reserve.reset();
+    failed(RunFailureKind::Memory, OutOfMemoryText(std::max(takt, 0)));
   } catch (const std::exception& failure) {
-    // Not expected (memory exhausted, say); an exception leaving the run's thread would end
-    // the whole program, so the run ends here and the view stays open with the reason.
-    end = RunEnd::ExpressionError;
-    errorText = Utf8ToCp1251("Прогон прерван: ") + failure.what();
+    // Not expected; an exception leaving the run's thread would end the whole program, so the
+    // run ends here and the view stays open with the reason.
+    failed(RunFailureKind::Other, Utf8ToCp1251("Прогон прерван: ") + failure.what());
   }
-  outcome_ = end;
-  ended_.store(true);
-  view_.RunFinished(end, std::max(takt, 0), errorText);
+  reserve.reset();
+  Finish(end, std::max(takt, 0), errorText);
 }
 
 bool TRunHeard::WaitBeforeTakt(int takt) {
@@ -118,17 +162,18 @@ RunEnd TRunHeard::Outcome() const { return outcome_; }
 std::optional<std::string> TRunHeard::EndRunView() {
   if (closed_) return std::nullopt;
   closed_ = true;
-  engine_->ReleaseRun();
-  if (!engine_->StatLogOn()) return std::nullopt;
-  const std::string error = WriteStatLog(StatisticsPath(), engine_->StatLog());
-  if (error.empty()) return std::nullopt;
-  return error;
+  try {
+    engine_->ReleaseRun();
+    if (std::string error = engine_->FinishStatLog(); !error.empty()) return error;
+  } catch (const std::bad_alloc&) {
+    return Utf8ToCp1251("Недостаточно памяти: файл статистики не записан");
+  }
+  return std::nullopt;
 }
 
 TokenLayer& TRunHeard::Tokens() { return engine_->tokens(); }
 const TokenLayer& TRunHeard::Tokens() const { return engine_->tokens(); }
 std::string TRunHeard::RunMessage() const { return engine_->RunMessage(); }
-std::vector<std::string> TRunHeard::StatLog() const { return engine_->StatLog(); }
 bool TRunHeard::StatLogOn() const { return engine_->StatLogOn(); }
 
 std::filesystem::path TRunHeard::StatisticsPath() const {

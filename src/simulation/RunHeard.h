@@ -27,6 +27,9 @@ namespace kaldo {
 
 class RunEngine;
 
+// The message of a run that ran out of memory in that takt (0: before the first one).
+std::string OutOfMemoryText(int takt);
+
 struct RunRequest {
   int RunLength = 1;       // takts to run, > 0
   std::string modelName;   // the working area's caption (Windows-1251): names the statistics file
@@ -43,7 +46,8 @@ class TRunHeard {
   TRunHeard(const TRunHeard&) = delete;
   TRunHeard& operator=(const TRunHeard&) = delete;
 
-  // Starts the run's thread (Execute).
+  // Starts the run's thread (Execute). When no thread can be made the run ends at once:
+  // RunFinished(ExpressionError) with RunFailureKind::Memory, from the calling thread.
   void Start();
   // The run's body; Start runs it on the thread. Returns when the run has ended.
   void Execute();
@@ -61,12 +65,15 @@ class TRunHeard {
   void Join();
   bool Ended() const { return ended_.load(); }
   RunEnd Outcome() const;
+  // How it failed, when Outcome() is RunEnd::ExpressionError; known before RunFinished is called.
+  RunFailureKind Failure() const { return failure_; }
   int CurrentTakt() const { return currentTakt_.load(); }
 
   // The data steps of closing the view, after Join, in the closing thread: every token
-  // released, TokenCount 0, the statistics file written (when the log is on), the procedure
-  // table released. Returns the error message (Windows-1251) when the statistics file could not
-  // be written; the other steps happen all the same. Runs once; later calls do nothing.
+  // released, TokenCount 0, the statistics file moved into place (when the log is on), the
+  // procedure table released. Returns the error message (Windows-1251) when the statistics file
+  // could not be written (or memory ran out); the other steps happen all the same. Runs once;
+  // later calls do nothing.
   std::optional<std::string> EndRunView();
 
   // The run's tokens, for the view.
@@ -74,8 +81,6 @@ class TRunHeard {
   const TokenLayer& Tokens() const;
   // The last ShowMessage text.
   std::string RunMessage() const;
-  // The run's statistics lines so far (empty when the log is off).
-  std::vector<std::string> StatLog() const;
   bool StatLogOn() const;
   // Where EndRunView writes the statistics file.
   std::filesystem::path StatisticsPath() const;
@@ -89,6 +94,9 @@ class TRunHeard {
   RunEngine& Engine();
 
  private:
+  // The last call of a run: the outcome recorded, then RunFinished.
+  void Finish(RunEnd end, int takt, const std::string& errorText);
+
   RunView& view_;
   RunRequest request_;
   std::unique_ptr<RunEngine> engine_;
@@ -103,6 +111,7 @@ class TRunHeard {
   bool resumed_ = false;   // guarded by pauseMutex_
   bool closed_ = false;
   RunEnd outcome_ = RunEnd::Completed;  // written before ended_ is set
+  RunFailureKind failure_ = RunFailureKind::None;
   Net& net_;
 };
 

@@ -22,8 +22,17 @@ namespace kaldo {
 enum class RunEnd {
   Completed,        // the last takt is done
   Stopped,          // a stop request was honoured
-  ExpressionError,  // a procedure could not be evaluated; the view stays open until closed
+  ExpressionError,  // the run failed (RunFailureKind says how); the view stays open until closed
   NoMarks,          // the net has no marking element: nothing ran
+};
+
+// How a run that ended with RunEnd::ExpressionError failed.
+enum class RunFailureKind {
+  None,        // it did not fail
+  Expression,  // a procedure could not be evaluated, or a value was no integer
+  Limit,       // it reached a limit of a run (tokens per run, attributes per token)
+  Memory,      // memory ran out ("Недостаточно памяти")
+  Other,       // anything else that was not expected
 };
 
 class RunView {

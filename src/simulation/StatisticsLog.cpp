@@ -1,8 +1,7 @@
 #include "simulation/StatisticsLog.h"
 
-#include <fstream>
-
 #include "model/DataFolder.h"
+#include "model/FileErrors.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
@@ -49,15 +48,21 @@ std::filesystem::path DefaultStatisticsPath(const std::string& modelName) {
   return DataFilePath(Cp1251ToUtf8(modelName + std::string(kStatFileSuffix)));
 }
 
-std::string WriteStatLog(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    const std::string name = path.string();
-    return Cp("Не удалось записать файл статистики: ") + TryUtf8ToCp1251(name).value_or(name);
+StatisticsFile::StatisticsFile(std::filesystem::path path) : path_(std::move(path)) {
+  out_.Open(path_.string(), Devices::WrittenInto);
+}
+
+void StatisticsFile::Append(const std::vector<std::string>& record) {
+  for (const std::string& line : record) {
+    out_.Write(line);
+    out_.Write("\r\n");
+  }
+}
+
+std::string StatisticsFile::Finish() {
+  if (const int failure = out_.Commit(); failure != 0) {
+    return Cp("Не удалось записать файл статистики «") + PathForMessage(path_.string()) + Cp("»: ") +
+           FileErrorText(failure);
   }
   return "";
 }

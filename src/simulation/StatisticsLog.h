@@ -1,10 +1,14 @@
 #pragma once
 // The statistics log of a run: one record of lines per FileWrite, chosen by the "Statistika"
-// settings, written as Windows-1251 lines ended by CR LF when the run's view closes.
+// settings, Windows-1251 lines ended by CR LF. The records go to a temporary file beside the
+// statistics file as they are made (memory stays bounded however long the run), and the file is
+// moved into place when the run's view closes: it appears once per run, whole, replacing the
+// last run's. A character device named as the statistics file (/dev/null) is written into.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "model/FileWrite.h"
 #include "model/Net.h"
 #include "model/Settings.h"
 #include "simulation/TokenLayer.h"
@@ -23,8 +27,19 @@ std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImag
 // area's caption) + "stat.txt", the name converted to UTF-8 for the file system.
 std::filesystem::path DefaultStatisticsPath(const std::string& modelName);
 
-// Writes the lines, replacing any earlier file. Returns "" or a Russian message (Windows-1251)
-// naming the file.
-std::string WriteStatLog(const std::filesystem::path& path, const std::vector<std::string>& lines);
+class StatisticsFile {
+ public:
+  // Opens the temporary file beside `path` at once; a failure is reported by Finish.
+  explicit StatisticsFile(std::filesystem::path path);
+  // The record's lines, each ended by CR LF.
+  void Append(const std::vector<std::string>& record);
+  // Moves the file into place. Returns "" or the message (Windows-1251) naming the file and the
+  // reason; the file of the last run then stays as it was.
+  std::string Finish();
+
+ private:
+  std::filesystem::path path_;
+  OutputFile out_;
+};
 
 }  // namespace kaldo

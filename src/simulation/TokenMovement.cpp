@@ -24,8 +24,6 @@ int DrawOutput(int n) { return static_cast<int>(DrawRandom(static_cast<std::uint
 
 struct RunEngine::Visit {
   int token = 0;
-  TimageS* x = nullptr;  // where the token stands
-  TimageS* t = nullptr;  // the transition
   TimageS* d = nullptr;  // the destination
   const TArrayStr* outputs = nullptr;
   const TArrayStr* inputs = nullptr;
@@ -37,11 +35,13 @@ struct RunEngine::Visit {
 // VisitToken(token, X, t).
 void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
   const std::string& a = cache_.NextElement(x.Name);
-  const std::string& b = cache_.NextElement(a);
   TimageS* t = cache_.FindElement(a);
-  if (b == kNoElement) {
+  // Positions are joined only through transitions; a token whose next element is not one
+  // (two positions joined directly, a token standing on a transition) stays where it is,
+  // whether or not that element leads on.
+  if (t == nullptr || KindLetter(t->Name) != kKindPerexod) return;
+  if (cache_.NextElement(a) == kNoElement) {
     // End of the path: a transition without outputs is a sink after its delay.
-    if (t == nullptr) return;
     if (tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
       auto token = tokens_.Edit(tokenNumber);
       token->SumZader += 1;
@@ -52,18 +52,13 @@ void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
     RemoveToken(tokenNumber);
     return;
   }
-  // Positions are joined only through transitions; a token whose next element is not one
-  // (two positions joined directly, a token standing on a transition) stays where it is.
-  if (t == nullptr || KindLetter(t->Name) != kKindPerexod) return;
-  TransitionVisit(tokenNumber, x, *t, takt);
+  TransitionVisit(tokenNumber, *t, takt);
 }
 
-void RunEngine::TransitionVisit(int tokenNumber, TimageS& x, TimageS& t, int takt) {
+void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
   const UnitText list = PrepareProcedure(t.ProcNameOnChange, tokenNumber, t);
   Visit visit;
   visit.token = tokenNumber;
-  visit.x = &x;
-  visit.t = &t;
   visit.takt = takt;
   visit.outputs = &cache_.OutputsOf(t.Name);
   visit.inputs = &cache_.InputsOf(t.Name);

@@ -99,6 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "x := 6;\ny := 1;\n"},
         ContractCase{"functions with a fixed clock", {"--clock", "1000", "pass", "functions"},
                      "if rnd(3) > 1 then\n", "if 1 > 1 then\n"},
+        ContractCase{"clock after the subcommand", {"pass", "--clock", "1000", "functions"},
+                     "if rnd(3) > 1 then\n", "if 1 > 1 then\n"},
+        // The largest clock: its second reading wraps round (seeds 2^32 - 1, then 0).
+        ContractCase{"largest clock", {"--clock", "9223372036854775807", "pass", "expression"},
+                     "rnd(3)\nrnd(3)\n", "  2.0000000000\n  0.0000000000\n"},
+        ContractCase{"point with digits after it only", {"pass", "functions"}, "x := -.5;\n", "x := 0;\n"},
+        ContractCase{"rnd of a range beyond 32 bits", {"--clock", "1000", "pass", "functions"},
+                     "x := rnd(4000000000);\n", "x := 1519757159;\n"},
+        // --utf8: standard input and output in UTF-8, the argument too.
+        ContractCase{"utf8 both ways", {"pass", "--utf8", "string-arg", "ShowMessage"},
+                     "ShowMessage := Привет;\r\n", " Привет\n"},
+        ContractCase{"utf8 with a Cyrillic argument", {"pass", "--utf8", "replace-word", "Да", "Нет"},
+                     "Да := Да\nДаже\n", "Нет := Да\nДаже\n"},
+        ContractCase{"without utf8 the bytes are Windows-1251", {"pass", "replace-word", "Да", "Нет"},
+                     "\xc4\xe0 := 1\n", "\xcd\xe5\xf2 := 1\n"},
+        ContractCase{"an argument that is no UTF-8 is taken as its bytes", {"pass", "replace-word", "\xc4\xe0", "x"},
+                     "\xc4\xe0 := 1\n", "x := 1\n"},
         ContractCase{"expression", {"pass", "expression"}, "8/2*2\n2*(3+4)\n5/0\n-5\n",
                      " 2.0000000000\n  14.0000000000\n!error\n -5\n"},
         ContractCase{"expression with the clock read once per call", {"--clock", "1000", "pass", "expression"},
@@ -111,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         ContractCase{"string-arg absent", {"pass", "string-arg", "Install_Size"}, "x;\n", "-\n"},
         ContractCase{"argument-text", {"pass", "argument-text"}, "Count(5, 7);\nShowMessage(\xc4\xe0);\r\n",
                      "5, 7\n\xc4\xe0\n"}));
+
+TEST_F(PassTest, OutputFarLargerThanItsBufferComesOutWhole) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i) input += "line " + std::to_string(i) + ";\r\n";
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "line " + std::to_string(i) + ";\n";
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"pass", "normalise"}, {"pass", "--utf8", "normalise"}}) {
+    const ToolRun run = Pass(words, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected) << words[1];
+  }
+}
 
 TEST_F(PassTest, InlineReadsTheUnitFile) {
   const std::string unit = Write("unit.ald",
@@ -137,7 +167,7 @@ TEST_F(PassTest, InlineOpensAUnitFileWithACyrillicName) {
 }
 
 TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
-  for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n"}) {
+  for (const std::string input : {"ShowMessage := Pabs1;\n", "a;\nx := 5/0;\n", "x := -8/1e5;\n"}) {
     const ToolRun run = Pass({"pass", "functions"}, input);
     EXPECT_EQ(run.status, 3) << input;
     EXPECT_EQ(run.out, "");
@@ -148,11 +178,64 @@ TEST_F(PassTest, ExpressionErrorGivesStatusThreeAndNothingOnStandardOutput) {
 TEST_F(PassTest, BadArgumentsAreRefused) {
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"pass"}, {"pass", "nonsense"}, {"pass", "extract"}, {"pass", "normalise", "extra"},
-           {"--clock", "abc", "pass", "normalise"}}) {
+           {"pass", "nonsense", "--help"}, {"--clock", "abc", "pass", "normalise"}}) {
     const ToolRun run = Pass(words, "a\n");
     EXPECT_EQ(run.status, 2) << words.back();
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
+  }
+  // A missing or unknown name is answered with the names there are.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"pass"}, {"pass", "nonsense"}})
+    EXPECT_NE(Pass(words, "").err.find("argument-text, condition, contains-word"), std::string::npos);
+}
+
+TEST_F(PassTest, ClockIsOneWholeNumberOfSixtyFourBits) {
+  // Never read as 0, never clamped: an empty value, a non-number, one beyond 64 bits.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--clock", "", "pass", "functions"}, {"pass", "--clock", "", "functions"},
+           {"--clock", "99999999999999999999", "pass", "functions"},
+           {"--clock", "9223372036854775808", "pass", "functions"},
+           {"--clock", "-9223372036854775809", "pass", "functions"},
+           {"pass", "--clock", "1e3", "functions"}, {"--clock", "0x10", "pass", "functions"},
+           {"--clock", " 5", "pass", "functions"}, {"--clock", "+-5", "pass", "functions"},
+           {"--clock", "-", "pass", "functions"},
+           {"--clock", "1", "pass", "--clock", "2", "functions"}}) {
+    const ToolRun run = Pass(words, "x := rnd(3);\n");
+    const std::string shown = words[0] == "--clock" ? words[1] : words[2];
+    EXPECT_EQ(run.status, 2) << "[" << shown << "]";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("kaldo-cli: неверные аргументы: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("--clock"), std::string::npos) << run.err;
+  }
+  for (const std::string clock : {"-9223372036854775808", "+5", "-0", "007"}) {
+    const ToolRun run = Pass({"--clock", clock, "pass", "functions"}, "x := rnd(3);\n");
+    EXPECT_EQ(run.status, 0) << clock << run.err;
+  }
+}
+
+TEST_F(PassTest, Utf8InputThatCannotBeUnitTextIsRefusedNamingTheLine) {
+  for (const std::string input : {"a;\n\xff\xfe;\n", "a;\nb;\nгалочка ✓\n"}) {
+    const ToolRun run = Pass({"pass", "--utf8", "normalise"}, input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string line = input.find('\xff') != std::string::npos ? "строка 2 " : "строка 3 ";
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(PassTest, HelpForThePassesAndForEachOne) {
+  const ToolRun all = Pass({"pass", "--help"}, "");
+  EXPECT_EQ(all.status, 0) << all.err;
+  for (const char* part : {"pass [ПАРАМЕТРЫ] NAME [ARGS...]\n", "--utf8", "--clock MS", "replace-word WORD VALUE",
+                           "inline FILE", "functions", "kaldo-cli pass NAME --help"})
+    EXPECT_NE(all.out.find(part), std::string::npos) << part << "\n" << all.out;
+  for (const auto& [words, usage] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"pass", "replace-word", "--help"}, "kaldo-cli pass [--utf8] [--clock MS] replace-word WORD VALUE\n"},
+           {{"pass", "functions", "-h"}, "kaldo-cli pass [--utf8] [--clock MS] functions\n"}}) {
+    const ToolRun one = Pass(words, "");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("Использование: " + usage, 0), 0u) << one.out;
+    EXPECT_NE(one.out.find("Вывод: "), std::string::npos) << one.out;
   }
 }
 

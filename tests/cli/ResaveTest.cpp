@@ -126,8 +126,14 @@ TEST_F(Resave, HelpIsInRussian) {
   EXPECT_EQ(run.status, 0);
   for (const char* part : {"Подкоманды:", "Параметры:", "resave", "run", "pass", "prepare"})
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
-  for (const char* english : {"Subcommands", "Options", "Usage"})
-    EXPECT_EQ(run.output.find(english), std::string::npos) << english << "\n" << run.output;
+  for (const char* help : {"--help", "run --help", "pass --help", "resave --help"}) {
+    const CliRun shown = Cli(help);
+    EXPECT_EQ(shown.status, 0) << help;
+    for (const char* english : {"Subcommands", "Options", "Usage", "Positionals", "SUBCOMMAND",
+                                "OPTIONS", "REQUIRED"})
+      EXPECT_EQ(shown.output.find(english), std::string::npos) << help << ": " << english << "\n"
+                                                               << shown.output;
+  }
 }
 
 TEST_F(Resave, HelpDescribesTheOptions) {

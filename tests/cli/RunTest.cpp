@@ -108,6 +108,9 @@ TEST_F(RunCli, SameModelClockAndTaktsGiveTheSameTraceByteForByte) {
     const std::string first = Read(trace);
     ASSERT_EQ(Cli(args).status, 0);
     EXPECT_EQ(Read(trace), first) << model;
+    // The clock given after the subcommand is the same clock.
+    ASSERT_EQ(Cli("run " + Example(std::string(model) + ".ALF") + " --takts 8 --clock 4321 --trace " + trace).status, 0);
+    EXPECT_EQ(Read(trace), first) << model;
     const auto lines = Trace();
     ASSERT_GE(lines.size(), 10u) << model;
     EXPECT_EQ(lines.front()["takt"], 0);
@@ -123,7 +126,7 @@ TEST_F(RunCli, StateLinesFollowTheContract) {
   ASSERT_EQ(Trace().size(), 3u);
   const std::string text = Read(dir / "trace.jsonl");
   EXPECT_NE(text.find(R"({"takt":1,"tokens":[{"NomerCompon":1,"NamePosicii":"OVAL1","Visible":true,"Zadergka":0,)"
-                      R"("SumZader":0,"Znashenie":0,"TaktProc":0,"SizeFishka":"","AdressExit":"OVAL1","Atrib":["0"]}],)"),
+                      R"("SumZader":0,"Znashenie":0,"TaktProc":0,"SizeFishka":"","AdressExit":"PEREXOD3","Atrib":["0"]}],)"),
             std::string::npos) << text;
   EXPECT_NE(text.find(R"({"Name":"OVAL1","KolFishek":1,"Tag":1,"TaktProc":0,"Parametr":0,"IndexMain":0})"),
             std::string::npos);
@@ -199,7 +202,8 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
       // Attributes and statistics: token 1 starts with 5, 6, 7; on CIRCLE2 (takt 1) attribute 0
       // passes the condition, attribute 1 becomes 8 before FileWrite, and CIRCLE3's index
       // becomes 2; on CIRCLE3 (takt 2) Null_Atrib and the index 9. Every token MARK1 makes on
-      // CIRCLE4 gets the attributes 1, 2, 0 and is deleted.
+      // CIRCLE4 (through its generator PEREXOD3, the token's exit address) gets the attributes
+      // 1, 2, 0 and is deleted.
       {"attributes", 3,
        {{0, "1", "Atrib", strings({"5", "6", "7"})}, {0, "CIRCLE3", "IndexMain", 0},
         {1, "1", "Atrib", strings({"5", "8", "7"})}, {1, "1", "SizeFishka", "big"},
@@ -209,7 +213,7 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
         {3, "4", "NamePosicii", "CIRCLE4"}, {3, "2", "Visible", false}, {3, "4", "Visible", false}},
        {},
        {"Такт: 0; \r\nFishka1\r\nЗначения:  5 6 7\r\n", "Такт: 1; \r\nFishka1\r\nЗначения:  5 8 7\r\n",
-        "Fishka2\r\nЗначения:  1 2 0\r\n", "Адресс выхода фишки: CIRCLE4;",
+        "Fishka2\r\nЗначения:  1 2 0\r\n", "Адресс выхода фишки: PEREXOD3;",
         "Компонент: Имя CIRCLE3\r\nКомпонент: Индекс 9\r\n"}},
   };
   const fs::path stat = dir / "example.stat";
@@ -279,13 +283,16 @@ TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
     const char* arguments;
     const char* reason;
   } cases[] = {
-      {"", "не указана подкоманда (run, prepare, pass, resave, check)"},
+      {"", "не указана подкоманда (run, prepare, pass, resave, export, import, check)"},
       {"bogus", "неизвестная подкоманда «bogus»"},
       {"--bogus", "неизвестный параметр «--bogus»; не указана подкоманда"},
       {"run", "не задан обязательный аргумент MODEL"},
       {"run m.ALF", "не задан обязательный аргумент --takts"},
       {"run m.ALF --takts", "у параметра --takts не задано значение"},
       {"--clock abc run m.ALF --takts 1", "значение «abc» не подходит для --clock"},
+      {"run m.ALF --takts 1 --clock ''", "значение «» не подходит для --clock"},
+      {"prepare m.ALF CIRCLE1 --clock 18446744073709551616", "значение «18446744073709551616» не подходит для --clock"},
+      {"--clock 1 resave a.ALF b.ALF --clock 1", "параметр --clock задан и до подкоманды, и после неё"},
       {"run m.ALF --takts 1 --zzz", "лишние аргументы: --zzz"},
       {"run m.ALF --takts 1 --takts 2", "параметр --takts задан 2 раз, допускается не больше 1"},
   };
@@ -304,6 +311,14 @@ TEST_F(RunCli, PrepareShowsWhatAProcedureBecomes) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n \nInstall_Znak := 6;\n};\n");
   EXPECT_EQ(Cli("prepare " + model + " CIRCLE9").status, 2);
+  // The unit's own procedures are called as in a run.
+  kaldo::UnitText unit = SmallUnit({"Mark(7);"});
+  unit.insert(unit.begin() + 2, "Procedure Mark(v:integer);");
+  for (const char* line : {"Procedure Mark(v:integer);", "{", "Install_Znak := v;", "};"}) unit.push_back(line);
+  const std::string calling = SmallModel(true, unit);
+  const Result inlined = Cli("prepare " + calling + " CIRCLE2");
+  EXPECT_EQ(inlined.status, 0) << inlined.err;
+  EXPECT_EQ(inlined.out, "Procedure CIRCLE2(CIRCLE2:TComponent);\n{\n{\nInstall_Znak := 7;\n};\n};\n");
 }
 
 TEST_F(RunCli, UnitTextIsFoundByTheBaseNameBeforeTheLastDot) {
@@ -339,17 +354,25 @@ TEST_F(RunCli, StatisticsFileTakesTheModelFileName) {
   }
 }
 
-TEST_F(RunCli, AttributeCountOutsideItsRangeIsRefusedByRunAndPrepare) {
+// A limit of a run is no expression error: its own exit status and its own end in the trace.
+TEST_F(RunCli, AttributeCountOutsideItsRangeIsALimitOfRunAndPrepare) {
   const std::string model = SmallModel(true, SmallUnit({}));
+  const std::string trace = (dir / "trace.jsonl").string();
   for (const char* count : {"-5", "101", "2000000000"}) {
     const fs::path ini = dir / "bad.ini";
     std::ofstream(ini, std::ios::binary) << "[FormParametr]\r\nKolAtribFishki=" << count << "\r\n";
-    for (const std::string& command : {"run " + model + " --takts 2", "prepare " + model + " CIRCLE2"}) {
+    for (const std::string& command : {"run " + model + " --takts 2 --trace " + trace, "prepare " + model + " CIRCLE2"}) {
       const Result r = Cli(command + " --settings " + ini.string());
-      EXPECT_EQ(r.status, 3) << command << " " << count << r.err;
+      EXPECT_EQ(r.status, 4) << command << " " << count << r.err;
       EXPECT_NE(r.err.find(std::string("KolAtribFishki = ") + count), std::string::npos)
           << command << " " << r.err;
     }
+    ASSERT_FALSE(Trace().empty());
+    EXPECT_EQ(Trace().back(), Json::parse(R"({"end": "limit", "takt": 0})")) << count;
+  }
+  for (const char* command : {"run --help", "prepare --help"}) {
+    const Result help = Cli(command);
+    EXPECT_NE(help.out.find("4  достигнут предел"), std::string::npos) << command << help.out;
   }
 }
 

@@ -457,6 +457,32 @@ class TestSettings : public QObject {
     QCOMPARE(Dialog()->StartStat1->text(), QStringLiteral("Вести статистику"));
   }
 
+  // One stray control byte used to make the whole file unreadable, and closing then wrote the
+  // defaults over it.
+  void damagedFileIsReadAsFarAsItGoesToldOnceAndKeptAsBad() {
+    Stop();
+    const QByteArray damaged("[FormParametr]\r\nSizeArrow_Default=7\r\nKolAtrib\x01=3\r\n[Statistika]\r\nStat_Kuda=1\r\n");
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    ModalCatcher catcher;
+    Start();
+    QTRY_COMPARE(catcher.texts.size(), 1);
+    QVERIFY(catcher.texts.first().contains(QStringLiteral("повреждён")));
+    QVERIFY(catcher.texts.first().contains(IniPath() + QStringLiteral(".bad")));
+    QCOMPARE(Settings.SizeArrow_Default, 7);
+    QVERIFY(Settings.Stat_Kuda);
+    Stop();
+    QFile bad(IniPath() + QStringLiteral(".bad"));
+    QVERIFY(bad.open(QIODevice::ReadOnly));
+    QCOMPARE(bad.readAll(), damaged);
+    Start();  // the file written at closing is whole: nothing more to say
+    QCOMPARE(catcher.texts.size(), 1);
+    QCOMPARE(Settings.SizeArrow_Default, 7);
+    QFile::remove(IniPath() + QStringLiteral(".bad"));
+  }
+
   void unwritableFileIsReportedAndTheProgramStillEnds() {
     // A folder where the file should be: it cannot be written.
     QFile::remove(IniPath());

@@ -1,13 +1,22 @@
-// Every reader of user files answers a folder, a missing file or an empty file with a message
-// (or an empty result), never with an exception.
+// Every reader of user files answers a folder, a missing file, anything that is not a regular
+// file, a file beyond its size limit or an empty file with a message (or an empty result),
+// never with an exception or a wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "model/IniFile.h"
+#include "model/FileErrors.h"
+#include "model/FileNames.h"
 #include "model/ModelFile.h"
+#include "model/SettingsStore.h"
 #include "model/TextEncoding.h"
 #include "script/UnitText.h"
 
@@ -47,20 +56,99 @@ TEST_F(FileReadTest, FolderAndMissingFileGiveMessages) {
   }
 }
 
-TEST_F(FileReadTest, DeviceIsRefusedAndAPipeWithoutWriterReadsAsEmpty) {
-  // /dev/zero never ends: reading it whole would never return.
-  Net device;
-  NoProgress progress;
-  const LoadResult refused = LoadModelFile("/dev/zero", device, progress);
-  EXPECT_NE(Cp1251ToUtf8(refused.error).find("«/dev/zero»: это устройство"), std::string::npos)
-      << Cp1251ToUtf8(refused.error);
-  IniFile ini;
-  EXPECT_NE(ini.LoadFile("/dev/zero"), "");
+// What is not a regular file is refused before anything is read: a device or a pipe may never
+// end (an endless writer once filled 5 GB in seconds) or never start (an idle one kept the
+// program from showing any window).
+TEST_F(FileReadTest, WhatIsNotARegularFileIsRefusedByEveryReader) {
+  ASSERT_EQ(::mkfifo(Path("idle.ALF").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(Path("endless.ALF").c_str(), 0600), 0);
+  // A writer that never stops, waiting for a reader to open the pipe.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(Path("endless.ALF").c_str(), O_WRONLY);
+    const std::string chunk(1 << 16, 'x');
+    while (fd >= 0 && ::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    _exit(0);
+  }
+  fs::create_symlink("loop-b.ALF", folder_ / "loop-a.ALF");
+  fs::create_symlink("loop-a.ALF", folder_ / "loop-b.ALF");
+  fs::create_symlink("nowhere.ALF", folder_ / "dangling.ALF");
+  const struct {
+    std::string path;
+    const char* reason;  // UTF-8
+  } cases[] = {
+      {"/dev/zero", "это устройство, а не файл"},
+      {Path("idle.ALF"), "это именованный канал, а не файл"},
+      {Path("endless.ALF"), "это именованный канал, а не файл"},
+      {Path("loop-a.ALF"), "символические ссылки в пути образуют петлю"},
+      {Path("dangling.ALF"), "файл или папка не найдены"},
+      {Path("model.ALF"), "это папка, а не файл"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string expected = "«" + c.path + "»: " + c.reason;
+    Net net;
+    NoProgress progress;
+    const LoadResult model = LoadModelFile(c.path, net, progress);
+    EXPECT_NE(Cp1251ToUtf8(model.error).find(expected), std::string::npos) << Cp1251ToUtf8(model.error);
+    IniFile ini;
+    const std::string iniError = Cp1251ToUtf8(ini.LoadFile(c.path));
+    EXPECT_NE(iniError.find(expected), std::string::npos) << iniError;
+    std::string unitError;
+    EXPECT_FALSE(ReadUnitText(c.path, &unitError).has_value());
+    EXPECT_NE(Cp1251ToUtf8(unitError).find(expected), std::string::npos) << Cp1251ToUtf8(unitError);
+  }
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+}
 
-  ASSERT_EQ(::mkfifo(Path("pipe.ALF").c_str(), 0600), 0);
-  Net net;
-  EXPECT_TRUE(LoadModelFile(Path("pipe.ALF"), net, progress).Ok());
-  EXPECT_TRUE(net.NetList().empty());
+// Every reader stops at its limit, whatever the file claims or holds: a sparse file reports its
+// size before a byte is read, and a file that grows while it is read is cut off one byte past.
+TEST_F(FileReadTest, ReadersStopAtTheirSizeLimits) {
+  const struct {
+    const char* what;
+    std::size_t limit;
+    std::function<std::string(const std::string&)> read;  // the message, UTF-8
+  } readers[] = {
+      {"model file", kMaxModelFileBytes,
+       [](const std::string& path) {
+         Net net;
+         NoProgress progress;
+         return Cp1251ToUtf8(LoadModelFile(path, net, progress).error);
+       }},
+      {"unit text", kMaxUnitTextBytes,
+       [](const std::string& path) {
+         std::string error;
+         ReadUnitText(path, &error);
+         return Cp1251ToUtf8(error);
+       }},
+      {"settings file", kMaxSettingsFileBytes,
+       [](const std::string& path) {
+         IniFile ini;
+         return Cp1251ToUtf8(ReadSettingsFile(path, ini).message);
+       }},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.what);
+    const fs::path sparse = folder_ / "sparse";
+    std::ofstream(sparse).flush();
+    fs::resize_file(sparse, reader.limit + 1);
+    const std::string error = reader.read(sparse.string());
+    EXPECT_NE(error.find("файл больше наибольшего размера, который читает программа (" +
+                         std::to_string(reader.limit) + " байт)"),
+              std::string::npos)
+        << error;
+    fs::remove(sparse);
+  }
+  // The largest size itself is read.
+  std::ofstream(folder_ / "ten") << "0123456789";
+  std::string bytes;
+  EXPECT_EQ(ReadFileBytes(Path("ten"), bytes, 9), kProblemOverSizeLimit);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadFileBytes(Path("ten"), bytes, 10), 0);
+  EXPECT_EQ(bytes, "0123456789");
 }
 
 TEST_F(FileReadTest, EmptyFileReadsAsNothing) {

@@ -22,12 +22,14 @@ std::string Show(const TNameArrowPos& arcs) { return arcs.out + "|" + arcs.in; }
 
 // The net of the query examples: PEREXOD1 with arcs ARROW1 (first) and ARROW4 to CIRCLE1 and
 // CIRCLE3; PEREXOD2 fed by CIRCLE1 (ARROW2), KVAD1 (ARROW3) and OVAL1 (ARROW5); CIRCLE2 and
-// ARROW6 deleted; a self-loop ARROW7 on PEREXOD3; MARK1 feeding PEREXOD2 by ARROW8.
+// ARROW6 deleted; a self-loop ARROW7 on PEREXOD3; MARK1 feeding PEREXOD2 by ARROW8; PEREXOD4
+// whose first arc ARROW10 has no head (it names no element), then ARROW11 to OVAL1, and which
+// ARROW12 without a tail enters.
 class QueryNet : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"CIRCLE1", "CIRCLE2", "CIRCLE3", "KVAD1", "OVAL1", "MARK1",
-                             "PEREXOD1", "PEREXOD2", "PEREXOD3", "CIRCLE4"}) {
+                             "PEREXOD1", "PEREXOD2", "PEREXOD3", "CIRCLE4", "PEREXOD4", "x1"}) {
       net.CreateElement(name, 0, 0, true, false);
     }
     Arc("ARROW1", "PEREXOD1", "CIRCLE1");
@@ -43,6 +45,9 @@ class QueryNet : public ::testing::Test {
     // A hidden element keeps its arcs when only its own flag is cleared.
     Arc("ARROW9", "CIRCLE4", "CIRCLE3");
     FindElement(net, "CIRCLE4")->Visible = false;
+    Arc("ARROW10", "PEREXOD4", "CIRCLE9");
+    Arc("ARROW11", "PEREXOD4", "OVAL1");
+    Arc("ARROW12", "KVAD9", "PEREXOD4");
   }
   void Arc(const char* name, const char* tail, const char* head) {
     net.CreateArc(name, {tail, head}, 0, 0, true, 2);
@@ -65,6 +70,12 @@ TEST_F(QueryNet, AnswersTheTable) {
       {"hidden arc", [](const Net& n) { return Show(FindArc(n, "ARROW6")); }, "none"},
       {"hidden element", [](const Net& n) { return Show(FindElement(n, "CIRCLE2")); }, "none"},
       {"empty name", [](const Net& n) { return Show(FindElement(n, "")); }, "none"},
+      // An element of a hand-edited file whose name has no kind letter is never found.
+      {"no kind letter", [](const Net& n) { return Show(FindElement(n, "x1")); }, "none"},
+      {"arcs of unknown", [](const Net& n) { return Show(ArcsOf(n, "PEREXOD9")); }, "|"},
+      {"outputs of unknown", [](const Net& n) { return Show(OutputsOf(n, "PEREXOD9", true)); }, "empty"},
+      {"inputs of unknown", [](const Net& n) { return Show(InputsOf(n, "PEREXOD9", true)); }, "empty"},
+      {"touching unknown", [](const Net& n) { return Show(TouchingArcs(n, "PEREXOD9")); }, "empty"},
       {"next of hidden", [](const Net& n) { return NextElement(n, "CIRCLE2"); }, "-1"},
       {"earliest wins", [](const Net& n) { return Show(ArcsOf(n, "PEREXOD1")); }, "ARROW1|"},
       {"both ways", [](const Net& n) { return Show(ArcsOf(n, "CIRCLE1")); }, "ARROW2|ARROW1"},
@@ -72,6 +83,12 @@ TEST_F(QueryNet, AnswersTheTable) {
       {"next", [](const Net& n) { return NextElement(n, "PEREXOD1"); }, "CIRCLE1"},
       {"next none", [](const Net& n) { return NextElement(n, "CIRCLE3"); }, "-1"},
       {"next unknown", [](const Net& n) { return NextElement(n, "PEREXOD9"); }, "-1"},
+      // An unset end is the name "" in every answer.
+      {"next unset head", [](const Net& n) { return NextElement(n, "PEREXOD4"); }, ""},
+      {"outputs unset head", [](const Net& n) { return Show(OutputsOf(n, "PEREXOD4", true)); },
+       "[,,OVAL1]"},
+      {"inputs unset tail", [](const Net& n) { return Show(InputsOf(n, "PEREXOD4", true)); }, "[,]"},
+      {"unset head first", [](const Net& n) { return Show(ArcsOf(n, "PEREXOD4")); }, "ARROW10|ARROW12"},
       {"outputs heads", [](const Net& n) { return Show(OutputsOf(n, "PEREXOD1", true)); },
        "[,CIRCLE1,CIRCLE3]"},
       {"outputs arcs", [](const Net& n) { return Show(OutputsOf(n, "PEREXOD1", false)); },
@@ -124,6 +141,8 @@ TEST(KindOf, ClassifiesByTheFirstLetter) {
                         {"1abc", ""},     {"", ""},         {"\xCA" "1", ""},  {"ARROW1", "a"},
                         {"oval", "o"},    {"MARK2", "m"},   {"p", "p"}};
   for (const auto& c : cases) EXPECT_EQ(KindOf(c.name), c.kind) << c.name;
+  // An empty name has no first character, even where its text would go on.
+  EXPECT_EQ(KindOf(std::string_view("CIRCLE1", 0)), "");
   EXPECT_TRUE(SameKind("1", "x"));
   EXPECT_TRUE(SameKind("CIRCLE1", "circle9"));
   EXPECT_FALSE(SameKind("CIRCLE1", "KVAD1"));
@@ -152,6 +171,13 @@ TNameArrowPos ArcsOf(const Net& net, std::string_view name) {
     if (Is((*at)->Posicii2, name)) result.in = (*at)->Name;
   }
   return result;
+}
+std::string NextElement(const Net& net, std::string_view name) {
+  if (FindElement(net, name) == nullptr) return "-1";
+  const std::string out = scan::ArcsOf(net, name).out;
+  for (const TLinia* arc : VisibleArcs(net))
+    if (arc->Name == out) return NameOf(arc->Posicii2);
+  return "-1";
 }
 TArrayStr OutputsOf(const Net& net, std::string_view name, bool heads) {
   TArrayStr result;
@@ -202,7 +228,8 @@ TEST(ModelQueriesIndex, AgreesWithPlainScansThroughEdits) {
         arcs.push_back(net.CreateArc(net.NextName("ARROW"), {pick(elements)->Name, pick(elements)->Name},
                                      0, 0, random() % 8 != 0, 2));
       } else if (action == 7 && !arcs.empty()) {
-        net.SetArcEnds(*pick(arcs), random() % 4 ? pick(elements) : nullptr, pick(elements));
+        net.SetArcEnds(*pick(arcs), random() % 4 ? pick(elements) : nullptr,
+                       random() % 4 ? pick(elements) : nullptr);
       } else if (action == 8 && !arcs.empty()) {
         net.HideArc(*pick(arcs));
       } else {
@@ -212,6 +239,7 @@ TEST(ModelQueriesIndex, AgreesWithPlainScansThroughEdits) {
     for (const TimageS* element : elements) {
       const std::string& name = element->Name;
       EXPECT_EQ(ArcsOf(net, name), scan::ArcsOf(net, name)) << name;
+      EXPECT_EQ(NextElement(net, name), scan::NextElement(net, name)) << name;
       EXPECT_EQ(OutputsOf(net, name, true), scan::OutputsOf(net, name, true)) << name;
       EXPECT_EQ(OutputsOf(net, name, false), scan::OutputsOf(net, name, false)) << name;
       EXPECT_EQ(InputsOf(net, name, true), scan::InputsOf(net, name, true)) << name;

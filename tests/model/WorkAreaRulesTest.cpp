@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "model/ModelFile.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 
@@ -302,6 +305,67 @@ TEST_F(WorkAreaRulesTest, DeletingHidesElementWithItsArcs) {
   DeleteInspected(net, host);
   EXPECT_EQ(FindArc(net, "ARROW3"), nullptr);
   EXPECT_EQ(host.shown, "RabForm");  // the arc selection was refreshed
+}
+
+// Found by the editing fuzz target: an arc begun at an element that was deleted before its
+// second click ended at the deleted element, visible, drawn from (-30, -30).
+TEST_F(WorkAreaRulesTest, DeletingTheStartOfAnArcBeingDrawnForgetsTheArc) {
+  for (const char* deleted : {"CIRCLE1", "PEREXOD1"}) {
+    SCOPED_TRACE(deleted);
+    Net fresh;
+    kaldo::Place(fresh, host, "CIRCLE", 0, 0);
+    kaldo::Place(fresh, host, "PEREXOD", 100, 0);
+    kaldo::Place(fresh, host, "CIRCLE", 200, 0);
+    host.tool = kToolArc;
+    ASSERT_EQ(ArcToolClick(fresh, host, *FindElement(fresh, deleted)), "");
+    DeleteElement(fresh, host, deleted);
+    EXPECT_EQ(fresh.PendingArc, TToshki{});
+    host.tool = kToolArc;
+    ASSERT_EQ(ArcToolClick(fresh, host, *FindElement(fresh, "CIRCLE2")), "");
+    EXPECT_EQ(fresh.ArcCount(), 0u);
+    EXPECT_EQ(fresh.PendingArc, (TToshki{"CIRCLE2", ""}));
+  }
+}
+
+// Every example is a net a user can draw: its elements placed with the palette, its arcs drawn
+// with the arc tool under the kind rules, in the order the file holds them, give the same file.
+TEST_F(WorkAreaRulesTest, EveryExampleCanBeDrawnAgainByHand) {
+  for (const char* example : {"bank", "router", "assembly", "generator", "attributes"}) {
+    SCOPED_TRACE(example);
+    const std::string path = std::string(KALDO_EXAMPLES) + "/" + example + ".ALF";
+    Net loaded;
+    NoProgress progress;
+    ASSERT_TRUE(LoadModelFile(path, loaded, progress).Ok());
+    Net drawn;
+    FakeHost user;
+    for (const NetObject& object : loaded.NetList()) {
+      if (TimageS* const* element = std::get_if<TimageS*>(&object)) {
+        const TimageS& e = **element;
+        ASSERT_TRUE(e.Visible) << e.Name;
+        TimageS& placed = kaldo::Place(drawn, user, e.PictureKind.c_str(), e.Left, e.Top);
+        ASSERT_EQ(placed.Name, e.Name);
+        placed.Parametr = e.Parametr;  // what the inspector sets
+        placed.IndexMain = e.IndexMain;
+        placed.ProcNameOnChange = e.ProcNameOnChange;
+      }
+    }
+    for (const NetObject& object : loaded.NetList()) {
+      if (TLinia* const* arc = std::get_if<TLinia*>(&object)) {
+        const TLinia& a = **arc;
+        ASSERT_TRUE(a.Visible && a.Posicii1 && a.Posicii2) << a.Name;
+        Settings.ColorLinia = a.Color;
+        Settings.ColorLiniaSellect = a.SellectColor;
+        Settings.SizeArrow_Default = a.Size;
+        const TLinia* joined = kaldo::Join(drawn, user, a.Posicii1->Name, a.Posicii2->Name);
+        ASSERT_NE(joined, nullptr) << "the working area refuses " << a.Name << ": "
+                                   << a.Posicii1->Name << " -> " << a.Posicii2->Name;
+        EXPECT_EQ(joined->Name, a.Name);
+      }
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(ModelFileBytes(drawn, {}, progress), bytes);
+  }
 }
 
 TEST(DragArithmetic, MovesByThePointersTotalMovement) {

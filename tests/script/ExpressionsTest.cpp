@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"2*(3+4)", "  14.0000000000"}, ValueCase{"(3+4)*2", "  14.0000000000"},
         ValueCase{"((1))", "   1"}, ValueCase{"()", "  "},
         ValueCase{"3-(1-2)", "  4.0000000000"}, ValueCase{"(1)-2", "  -1.0000000000"},
+        // A group's negative value after a digit: its sign becomes a subtraction.
+        ValueCase{"2(0-5)", "  -3.0000000000"},
         // An unclosed "(" loses the last character: the group reads "3+".
         ValueCase{"2*(3+4", "  6.0000000000"}, ValueCase{"(", "  "},
         ValueCase{"sin(0)*2", "  0.0000000000"}, ValueCase{"cos(0)+sin(0)", "   1.0000000000"},
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EvaluateExpression, FailuresAreExpressionErrorsNamingTheExpression) {
   FixedClockScope clock(0);
   for (std::string expression :
-       {"5/0", "0/0", "ln(0)", "ln(0-1)", "exp(100000)", "abcd(1)", "rnd(0-1)", "rnd(3000000000)"}) {
+       {"5/0", "0/0", "ln(0)", "ln(0-1)", "exp(100000)", "abcd(1)", "rnd(0-1)", "rnd(9223372036854775808)"}) {
     try {
       EvaluateExpression(expression);
       ADD_FAILURE() << expression << " gave no error";
@@ -87,6 +89,30 @@ TEST(EvaluateExpression, RndRoundsItsArgumentTiesToEven) {
   }
 }
 
+TEST(EvaluateExpression, RndTakesRangesUpToTwoToTheSixtyThreeMinusOne) {
+  // Seed 1000 steps to 1631826825; the draw is (N * 1631826825) div 2^32, the product exact.
+  for (const auto& [expression, value] : std::vector<std::pair<std::string, std::string>>{
+           {"rnd(4000000000)", "  1519757159.0000000000"},
+           {"rnd(4294967296)", "  1631826825.0000000000"},  // 2^32: the stepped seed itself
+           {"rnd(1000000000000000007)", "  379939289996400478.0000000000"},
+           {"rnd(9223372036854775807)", "  3504321423055257599.0000000000"}}) {
+    FixedClockScope clock(1000);
+    EXPECT_EQ(EvaluateExpression(expression), value) << expression;
+  }
+  FixedClockScope clock(1000);
+  EXPECT_EQ(EvaluateFunctions({"x := rnd(4000000000);"}), UnitText{"x := 1519757159;"});
+  // 2^63 - 0.5 rounds to the even 2^63.
+  for (const std::string& expression : std::vector<std::string>{
+           "rnd(9223372036854775808)", "rnd(9223372036854775807.5)", "rnd(" + std::string(30, '9') + ")"}) {
+    try {
+      EvaluateExpression(expression);
+      ADD_FAILURE() << expression << " gave no error";
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(error.Reason(), test::W("аргумент rnd больше 9223372036854775807")) << expression;
+    }
+  }
+}
+
 TEST(RandomGenerator, DrawsFollowTheLinearCongruence) {
   SetRandomSeed(12345);
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> seedAndDraw = {
@@ -98,6 +124,8 @@ TEST(RandomGenerator, DrawsFollowTheLinearCongruence) {
   SetRandomSeed(0xFFFFFFFFu);
   EXPECT_EQ(DrawRandom(2147483647u), 2080095741u);
   EXPECT_EQ(RandomSeed(), 4160191484u);
+  EXPECT_EQ(DrawRandom(9223372036854775807u), 1860459395301769215u);
+  EXPECT_EQ(RandomSeed(), 866343917u);
   EXPECT_EQ(DrawRandom(0), 0u);
   EXPECT_EQ(DrawRandom(1), 0u);
 }
@@ -123,6 +151,12 @@ TEST(ApplyOperator, EvaluatesItsOwnOperatorFirstThenAllFour) {
   EXPECT_EQ(ApplyOperators("a1_2b"), "a-1.0000000000b");
   EXPECT_EQ(ApplyOperators("x-y"), "x-y");  // "-" alone is a sign, not an operator
   EXPECT_THROW(ApplyOperators("1/0"), ExpressionError);
+  try {
+    ApplyOperator("2+1/0", '/');
+    ADD_FAILURE() << "1/0 gave no error";
+  } catch (const ExpressionError& error) {
+    EXPECT_EQ(error.Expression(), "2+1/0");
+  }
 }
 
 struct NumberCase {
@@ -141,10 +175,26 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{".5", 0.5L}, NumberCase{"1e5", 1.0L}, NumberCase{"--5", 0.0L},
                     NumberCase{"1.2.3", 1.2L}, NumberCase{"\t5", 0.0L}));
 
+TEST(IsPlainDecimal, SignDigitsAndAPointWithADigitOnOneSideAtLeast) {
+  for (std::string_view text : {"5", "5.", ".5", "-.5", "+5", "-0.25", "007"})
+    EXPECT_TRUE(IsPlainDecimal(text)) << text;
+  for (std::string_view text : {"", "-", ".", "+.", "1e5", "-2E3", "--5", "+-5", "5..", "1.2.3",
+                                " 5", "5 ", "0x10", "5-"})
+    EXPECT_FALSE(IsPlainDecimal(text)) << text;
+}
+
 TEST(ReadNumber, BeyondTheRangeReadsAsInfinityOrZero) {
   EXPECT_TRUE(std::isinf(ReadNumber(std::string(6000, '9'))));
   EXPECT_TRUE(std::isinf(ReadNumber("-" + std::string(6000, '9'))));
   EXPECT_EQ(ReadNumber("0." + std::string(6000, '0') + "1"), 0.0L);
+  // A complete number's exponent counts with the digits: far above the range is an infinity of
+  // its sign, far below it 0, whichever way digits and exponent point.
+  const std::string zeros(6000, '0'), nines(6000, '9');
+  for (const std::string& huge : std::vector<std::string>{"1e99999", "1e+99999", "-1e99999", nines + "e-100", "1e" + std::string(30, '9')})
+    EXPECT_TRUE(std::isinf(*ReadCompleteNumber(huge))) << huge.substr(0, 20);
+  EXPECT_LT(*ReadCompleteNumber("-1e99999"), 0);
+  for (const std::string& tiny : std::vector<std::string>{"1e-99999", "0." + zeros + "1e100", "1e-" + std::string(30, '9')})
+    EXPECT_EQ(*ReadCompleteNumber(tiny), 0.0L) << tiny.substr(0, 20);
 }
 
 struct FormatCase {
@@ -203,6 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"below the half", {"x := 0.99994+0;"}, {"x := 0;"}},
         PassCase{"negative rounding", {"x := 0-0.99995;"}, {"x := -1;"}},
         PassCase{"largest value", {"x := 922337203685477*1;"}, {"x := 922337203685477;"}},
+        // The value text is read as a plain decimal: a point needs digits on one side only.
+        PassCase{"point without digits before it", {"x := -.5;"}, {"x := 0;"}},
+        PassCase{"point without digits after it", {"x := -5.;"}, {"x := -5;"}},
+        PassCase{"point and digits after a sign", {"x := -.99995;"}, {"x := -1;"}},
+        // Rounding up carries through the nines of the integer part.
+        PassCase{"rounded up to the next ten", {"x := 9.99995+0;"}, {"x := 10;"}},
+        PassCase{"rounded up carrying", {"x := 19.99996+0;"}, {"x := 20;"}},
+        PassCase{"negative rounded up carrying", {"x := 0-99.99996;"}, {"x := -100;"}},
+        // A value text that is its expression's own text keeps no leading zeros.
+        PassCase{"leading zeros", {"x := -007;"}, {"x := -7;"}},
+        PassCase{"more leading zeros than the largest value has digits", {"x := -0000000000000001;"},
+                 {"x := -1;"}},
         PassCase{"nothing to do", {"Install_Znak := 5;", ""}, {"Install_Znak := 5;", ""}}));
 
 TEST(EvaluateFunctions, ExpressionErrors) {
@@ -211,6 +273,8 @@ TEST(EvaluateFunctions, ExpressionErrors) {
            {"ShowMessage := Pabs1;"}, {"x := 5/0;"}, {"x := ln(0);"}, {"x := exp(20000);"},
            {"x := 922337203685478*1;"}, {"x := 922337203685477.1*1;"}, {"x := 0-922337203685478;"},
            {"x := cosh(1);"}, {"x := rnd(0-2);"},
+           // An exponent is no part of the value text: the operators leave "e5" and "e3" behind.
+           {"x := -8/1e5;"}, {"x := cos(0)/2e3;"}, {"x := -2e3;"}, {"x := 1+1E2;"},
            // An upper-case name before "(" is a group: "ABS-2.0000000000" is no number.
            {"x := ABS(0-2);"}, {"Procedure Pcos1();"}}) {
     EXPECT_THROW(EvaluateFunctions(list), ExpressionError) << list.front();
@@ -219,6 +283,44 @@ TEST(EvaluateFunctions, ExpressionErrors) {
     EvaluateFunctions({"ShowMessage := Pabs1;"});
   } catch (const ExpressionError& error) {
     EXPECT_EQ(error.Expression(), "Pabs1");
+  }
+}
+
+TEST(EvaluateFunctions, EachFailureSaysItsReasonAndNamesItsExpression) {
+  FixedClockScope clock(0);
+  struct Case {
+    UnitText list;
+    std::string expression;
+    std::string reason;  // UTF-8
+  };
+  const std::string huge(6000, '9');  // reads as an infinity
+  const std::vector<Case> cases = {
+      {{"x := 5/0;"}, "5/0", "деление на ноль"},
+      {{"x := 0/0;"}, "0/0", "деление на ноль"},
+      {{"x := ln(0);"}, "ln(0)", "логарифм нуля или отрицательного числа"},
+      {{"x := ln(0-2);"}, "ln(0-2)", "логарифм нуля или отрицательного числа"},
+      {{"x := exp(20000);"}, "exp(20000)", "переполнение"},
+      {{"x := " + huge + "*" + huge + ";"}, huge + "*" + huge, "переполнение"},
+      {{"x := sin(" + huge + ");"}, "sin(" + huge + ")", "недопустимая операция"},
+      {{"x := 922337203685478*1;"}, "922337203685478*1", "значение вне допустимых пределов"},
+      {{"x := 0-922337203685477.5;"}, "0-922337203685477.5", "значение вне допустимых пределов"},
+      {{"ShowMessage := Pabs1;"}, "Pabs1", "значение не является числом"},
+      {{"x := -8/1e5;"}, "-8/1e5", "значение не является числом"},
+      {{"x := rnd(0-2);"}, "rnd(0-2)", "отрицательный аргумент rnd"},
+      {{"x := rnd(9223372036854775808);"}, "rnd(9223372036854775808)", "аргумент rnd больше 9223372036854775807"},
+      {{"x := cosh(1);"}, "cosh(1)", "неизвестная функция \"cosh\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      EvaluateFunctions(c.list);
+      ADD_FAILURE() << c.expression << " gave no error";
+    } catch (const ExpressionError& error) {
+      EXPECT_EQ(Cp1251ToUtf8(error.Reason()), c.reason) << c.expression.substr(0, 40);
+      EXPECT_EQ(error.Expression(), c.expression);
+      EXPECT_EQ(Cp1251ToUtf8(error.Message()),
+                "Ошибка в выражении \"" + c.expression.substr(0, 200) +
+                    (c.expression.size() > 200 ? "..." : "") + "\": " + c.reason);
+    }
   }
 }
 
@@ -231,6 +333,8 @@ TEST(EvaluateFunctions, ExtractExpressionWalks) {
   EXPECT_EQ(ExtractExpression({"x := 1+2 then"}, 0, 7), "1+2");  // the blank before "then" is not taken
   EXPECT_EQ(ExtractExpression({"x := 1+23then"}, 0, 7), "1+2");
   EXPECT_EQ(ExtractExpression({"then1+2"}, 0, 6), "then1+2");  // "then" at column 1 stops nothing
+  EXPECT_EQ(ExtractExpression({"x+1"}, 1, 1), "");  // no such line
+  EXPECT_EQ(ExtractExpression({"x+1"}, 0, 0), "");  // columns count from 1
   const auto place = FindOperationLine({"a;", "x := Rnd(2)"}, "rnd");
   ASSERT_TRUE(place.has_value());
   EXPECT_EQ(place->line, 1u);

@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"6 => 5", "10"}, ConditionCase{"5 <= 5", "0"}, ConditionCase{"4 >= 5", "1"},
         ConditionCase{"p1 = p1", "0"}, ConditionCase{"abc = 0", "0"}, ConditionCase{"(1) = (1);", "0"},
         ConditionCase{"1.5 = 1.50", "0"}, ConditionCase{"2 = 2e0", "0"}, ConditionCase{"x = -", "1"},
+        // The right operand is a complete number only with digits after a point and after an
+        // exponent; a sign may stand before it and before the exponent's digits.
+        ConditionCase{"5 = 5.", "1"}, ConditionCase{"2 = 2e", "1"}, ConditionCase{"2 = 2e+0", "0"},
+        ConditionCase{"2 = 2e-0", "0"}, ConditionCase{"-5 < -4", "0"},
         ConditionCase{"", ""}, ConditionCase{"5", ""},
         // Texts: upper-case folding for =, <, <=, >=; plain codes for >.
         ConditionCase{"a = A", "0"}, ConditionCase{"a > B", "0"}, ConditionCase{"a < B", "0"},

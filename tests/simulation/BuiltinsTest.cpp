@@ -1,5 +1,10 @@
 // Built-in routines and the statistics record.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "model/TextEncoding.h"
 #include "simulation/StatisticsLog.h"
@@ -7,6 +12,11 @@
 
 namespace kaldo::test {
 namespace {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct AtribCase {
   std::string name;
@@ -40,6 +50,76 @@ INSTANTIATE_TEST_SUITE_P(
                   {"if Return_ZnazhFishka[0] = 5 then", "Install__Atrib[2] := 1;", "else", "Install__Atrib[2] := 2;", "};"},
                   {"5", "0", "1"}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Builtins, ValueNamesAreReplacedByTheTokensAndTheElementsValues) {
+  // Token 1 starts on CIRCLE1 with attribute 0 = 5, takes the size 12 and the wish 4 there,
+  // waits one turn at PEREXOD1 and arrives on CIRCLE2 (IndexMain 3), whose procedure writes
+  // every value name into an attribute of its own.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Return_Znak", "-1"},  // the wish is spent at the transition
+      {"Return_KolFishek", "1"},   {"KolFishekPos", "1"},          {"SummZaderFishek", "1"},
+      {"NomerFishki", "1"},        {"IndexMain", "3"},            {"Return_NameFishka", "Fishka1"},
+      {"Return_NameCompon", "CIRCLE2"}, {"NameComponent", "CIRCLE2"}, {"Return_Size", "12"},
+      {"Return_Adress", "Create_One|CIRCLE1"}, {"Return_ZnazhFishka[0]", "5"}};
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle, 0, Header("C1"));
+  auto& p1 = f.build.Add(kPerexod, 1);
+  auto& c2 = f.build.Add(kCircle, 0, Header("C2"));
+  f.build.Add(kMark);
+  f.build.Chain({&c1, &p1, &c2});
+  c2.IndexMain = 3;
+  Settings.KolAtribFishki = static_cast<int>(names.size());
+  std::vector<std::string> body;
+  for (std::size_t j = 0; j < names.size(); ++j)
+    body.push_back("Install__Atrib[" + std::to_string(j + 1) + "] := " + names[j].first + ";");
+  f.Run(MakeUnit({"CreateFishka_One := CIRCLE1, 5;"},
+                 {{Header("C1"), {"Install_Size :=12;", "Install_Znak := 4;"}}, {Header("C2"), body}}),
+        2);
+  ASSERT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
+  for (std::size_t j = 0; j < names.size(); ++j)
+    EXPECT_EQ(f.Token(1).Atrib[j + 1], names[j].second) << names[j].first;
+}
+
+TEST(Builtins, OwnProcedureCallsAreInlinedWithTheirArguments) {
+  RunFixture f;
+  f.build.Add(kCircle, 0, Header("C1"));
+  f.build.Add(kMark);
+  const std::string mark = "Procedure Mark(v:integer);";
+  f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"},
+                 {{Header("C1"), {"Mark(7);"}}, {mark, {"Install__Atrib[0] := v;"}}}),
+        1);
+  EXPECT_EQ(f.Token(1).Atrib[0], "7");
+}
+
+TEST(Builtins, ResolutionPositionsAndMarkingElementsCarryOutNoProcedure) {
+  for (const char* start : {"KVAD1", "MARK1"}) {
+    RunFixture f;
+    f.build.Add(kKvad, 0, Header("E"));
+    f.build.Add(kMark, 0, Header("E"));
+    f.Run(MakeUnit({"CreateFishka_One := " + std::string(start) + ";"},
+                   {{Header("E"), {"ShowMessage := no;", "Install__Atrib[0] := 9;"}}}),
+          1);
+    ASSERT_EQ(f.run->Tokens().TokenCount(), 1) << start;
+    EXPECT_EQ(f.Token(1).Atrib[0], "0") << start;
+    EXPECT_TRUE(f.view.CallsStarting("message").empty()) << start;
+  }
+}
+
+TEST(Builtins, GeneratorProcedureInstallsItsOwnDelay) {
+  RunFixture f;
+  auto& mark = f.build.Add(kMark);
+  auto& gen = f.build.Add(kPerexod, 0, Header("G"));
+  auto& c = f.build.Add(kCircle);
+  auto& sink = f.build.Add(kPerexod);
+  f.build.Chain({&mark, &gen, &c, &sink});
+  std::vector<int> created;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) created.push_back(f.run->Tokens().TokenCount());
+  };
+  f.Run(MakeUnit({}, {{Header("G"), {"Install_Parametr := 2;"}}}), 6);
+  EXPECT_EQ(gen.Parametr, 2);
+  EXPECT_EQ(created, (std::vector<int>{0, 0, 1, 1, 1, 2}));
+}
 
 TEST(Builtins, CreateFishkaOneNamingNoElementCreatesNothing) {
   RunFixture f;
@@ -89,17 +169,23 @@ TEST(Statistics, RecordLinesInTheirOrder) {
 }
 
 TEST(Statistics, FileWriteRecordsOnlyWhenTheLogIsOn) {
+  const auto path = std::filesystem::temp_directory_path() / ("kaldo_filewrite_" + std::to_string(::getpid()) + ".txt");
   for (bool on : {false, true}) {
+    std::filesystem::remove(path);
     RunFixture f;
     f.build.Add(kCircle, 0, Header("C1"));
     f.build.Add(kMark);
     Settings.Start_Stat = on;
     Settings.Stat_Takt = true;
+    f.statisticsPath = path;
     f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"}, {{Header("C1"), {"FileWrite;"}}}), 1);
-    EXPECT_EQ(f.run->StatLog(), on ? (std::vector<std::string>{Utf8ToCp1251("Такт: 0; "),
-                                                               std::string(38, '-')})
-                                   : std::vector<std::string>{});
+    EXPECT_EQ(f.run->EndRunView(), std::nullopt);
+    EXPECT_EQ(std::filesystem::exists(path), on);
+    if (on) {
+      EXPECT_EQ(ReadBytes(path), Utf8ToCp1251("Такт: 0; \r\n") + std::string(38, '-') + "\r\n");
+    }
   }
+  std::filesystem::remove(path);
 }
 
 TEST(Statistics, FileIsNamedByTheCaptionReadAsText) {

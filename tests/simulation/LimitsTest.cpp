@@ -40,6 +40,7 @@ TEST(RunLimits, AttributeCountOutsideItsRangeIsRefusedBeforeTheRunStarts) {
       EXPECT_EQ(f.Token(1).Atrib.size(), static_cast<std::size_t>(c.count) + 1) << c.count;
     } else {
       EXPECT_EQ(f.view.end, RunEnd::ExpressionError) << c.count;
+      EXPECT_EQ(f.run->Failure(), RunFailureKind::Limit) << c.count;
       EXPECT_EQ(f.view.endTakt, 0) << c.count;
       EXPECT_NE(Cp1251ToUtf8(f.view.errorText).find("KolAtribFishki = " + std::to_string(c.count)),
                 std::string::npos)
@@ -55,6 +56,7 @@ TEST(RunLimits, RunThatReachesTheTokenLimitStopsWithItsMessage) {
   f.largestTokenCount = 4;
   f.Run(MakeUnit({}), 10);
   EXPECT_EQ(f.view.end, RunEnd::ExpressionError);
+  EXPECT_EQ(f.run->Failure(), RunFailureKind::Limit);
   EXPECT_EQ(f.run->Tokens().TokenCount(), 4);
   EXPECT_EQ(Cp1251ToUtf8(f.view.errorText),
             "Прогон остановлен на такте " + std::to_string(f.view.endTakt) +

@@ -175,6 +175,7 @@ TEST_P(RunFailureTest, EndsTheRunAtOnceNamingTheProcedureAndValue) {
   Chain(f);
   f.Run(MakeUnit({GetParam().mainLine}, {{Header("C2"), GetParam().body}}), 5);
   EXPECT_EQ(f.view.end, RunEnd::ExpressionError);
+  EXPECT_EQ(f.run->Failure(), RunFailureKind::Expression);
   EXPECT_EQ(f.view.endTakt, GetParam().endTakt);
   EXPECT_NE(f.view.errorText.find(GetParam().named), std::string::npos) << f.view.errorText;
   EXPECT_NE(f.view.errorText.find(Header("C2")), std::string::npos) << f.view.errorText;
@@ -190,8 +191,33 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InNamePosParNotInteger", "CreateFishka_One := CIRCLE1;",
                     {"In_NamePos_Par := CIRCLE3, x7;"}, "x7", 1},
         FailureCase{"InstallPriorPosNotInteger", "CreateFishka_One := CIRCLE1;",
-                    {"InstallPriorPos := 1 2;"}, "1 2", 1}),
+                    {"InstallPriorPos := 1 2;"}, "1 2", 1},
+        // One sign at most. The expressions on the first two lines take the pass's turns of
+        // "-" and "+", so that the values reach the built-ins as they are written.
+        FailureCase{"InstallPriorPosTwoSigns", "CreateFishka_One := CIRCLE1;",
+                    {"a := 2-1;", "b := 2+1;", "InstallPriorPos := +-5;"}, "\"+-5\"", 1},
+        FailureCase{"InstallPriorPosSignAlone", "CreateFishka_One := CIRCLE1;",
+                    {"a := 2-1;", "InstallPriorPos := -;"}, "\"-\"", 1},
+        FailureCase{"InstallPriorPosBeyond32Bits", "CreateFishka_One := CIRCLE1;",
+                    {"InstallPriorPos := 2147483648;"}, "2147483648", 1},
+        FailureCase{"InNamePosParTwoSigns", "CreateFishka_One := CIRCLE1;",
+                    {"a := 2-1;", "b := 2+1;", "In_NamePos_Par := CIRCLE3, +-5;"}, "\"+-5\"", 1}),
     [](const auto& info) { return info.param.name; });
+
+TEST(RunControl, IndexBuiltinsTakeOneIntegerWithBlanksAndOneSign) {
+  for (const auto& [value, index] : std::vector<std::pair<std::string, int>>{
+           {"+7", 7}, {" -3 ", -3}, {"0", 0}, {"-2147483648", -2147483647 - 1}, {"2147483647", 2147483647}}) {
+    RunFixture f;
+    Chain(f);
+    f.Run(MakeUnit({"CreateFishka_One := CIRCLE1;"},
+                   {{Header("C2"), {"a := 2-1;", "b := 2+1;", "InstallPriorPos :=" + value + ";",
+                                    "In_NamePos_Par := CIRCLE3," + value + ";"}}}),
+          1);
+    EXPECT_EQ(f.view.end, RunEnd::Completed) << value << f.view.errorText;
+    EXPECT_EQ(f.El("CIRCLE2").IndexMain, index) << value;
+    EXPECT_EQ(f.El("CIRCLE3").IndexMain, index) << value;
+  }
+}
 
 TEST(RunControl, InNamePosParNamingNoElementDoesNothingBeforeReadingTheInteger) {
   RunFixture f;

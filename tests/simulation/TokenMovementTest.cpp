@@ -1,6 +1,9 @@
 // Token rules on small nets, run with the test view and a fixed clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "model/TextEncoding.h"
 #include "script/RandomGenerator.h"
 #include "simulation/RunEngine.h"
 #include "TestRunView.h"
@@ -14,6 +17,7 @@ std::string Main(const std::string& element) { return "CreateFishka_One := " + e
 struct ChainCase {
   int delay;
   std::vector<std::string> placeAfterTakt;  // index 0: after takt 1
+  int sumZader;                             // turns waited in all, at the end
 };
 
 class ChainTest : public ::testing::TestWithParam<ChainCase> {};
@@ -33,29 +37,85 @@ TEST_P(ChainTest, TokenPassesOnePositionPerTaktAfterItsDelay) {
   };
   f.Run(MakeUnit({Main("CIRCLE1")}), static_cast<int>(GetParam().placeAfterTakt.size()));
   EXPECT_EQ(places, GetParam().placeAfterTakt);
+  EXPECT_EQ(f.Token(1).SumZader, GetParam().sumZader);
   EXPECT_EQ(f.view.end, RunEnd::Completed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, ChainTest,
-                         ::testing::Values(ChainCase{0, {"CIRCLE2", "CIRCLE3", "CIRCLE3"}},
-                                           ChainCase{2, {"CIRCLE1", "CIRCLE1", "CIRCLE2", "CIRCLE3"}}));
+                         ::testing::Values(ChainCase{0, {"CIRCLE2", "CIRCLE3", "CIRCLE3"}, 0},
+                                           ChainCase{2, {"CIRCLE1", "CIRCLE1", "CIRCLE2", "CIRCLE3"}, 2}));
 
-TEST(TokenMovement, PositionWhoseFirstArcLeadsToNoTransitionKeepsItsToken) {
+// A token whose next element is no transition (hand-edited files join positions directly)
+// stays where it is and stays in the net, whether or not that element leads on.
+struct NoTransitionCase {
+  const char* title;
+  std::function<void(NetBuilder&)> build;
+  std::string start;
+};
+void PrintTo(const NoTransitionCase& c, std::ostream* os) { *os << c.title; }
+
+class NoTransitionTest : public ::testing::TestWithParam<NoTransitionCase> {};
+
+TEST_P(NoTransitionTest, TokenStaysInPlace) {
   RunFixture f;
-  auto& c1 = f.build.Add(kCircle);
-  auto& c2 = f.build.Add(kCircle);
-  auto& p1 = f.build.Add(kPerexod);
-  auto& c3 = f.build.Add(kCircle);
+  GetParam().build(f.build);
   f.build.Add(kMark);
-  f.build.Chain({&c1, &c2});       // the first arc: straight to a position (a hand-edited file)
-  f.build.Chain({&c1, &p1, &c3});  // a later arc through a transition does not count
   std::vector<std::string> places;
   f.view.onTakt = [&](int takt) {
-    if (takt > 0) places.push_back(f.Token(1).NamePosicii);
+    if (takt > 0) places.push_back(f.Token(1).NamePosicii + (f.Token(1).Visible ? "" : " removed"));
   };
-  f.Run(MakeUnit({Main("CIRCLE1")}), 3);
-  EXPECT_EQ(places, (std::vector<std::string>{"CIRCLE1", "CIRCLE1", "CIRCLE1"}));
+  f.Run(MakeUnit({Main(GetParam().start)}), 3);
+  EXPECT_EQ(places, std::vector<std::string>(3, GetParam().start));
   EXPECT_EQ(f.view.end, RunEnd::Completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nets, NoTransitionTest,
+    ::testing::Values(
+        // The first arc straight to a position without outputs; a later arc through a
+        // transition does not count.
+        NoTransitionCase{"position without outputs",
+                         [](NetBuilder& b) {
+                           auto& c1 = b.Add(kCircle);
+                           auto& c2 = b.Add(kCircle);
+                           auto& p1 = b.Add(kPerexod);
+                           auto& c3 = b.Add(kCircle);
+                           b.Chain({&c1, &c2});
+                           b.Chain({&c1, &p1, &c3});
+                         },
+                         "CIRCLE1"},
+        NoTransitionCase{"position that leads on",
+                         [](NetBuilder& b) {
+                           auto& c1 = b.Add(kCircle);
+                           auto& c2 = b.Add(kCircle);
+                           auto& p1 = b.Add(kPerexod);
+                           auto& c3 = b.Add(kCircle);
+                           b.Chain({&c1, &c2, &p1, &c3});
+                         },
+                         "CIRCLE1"},
+        NoTransitionCase{"a token on a transition",
+                         [](NetBuilder& b) {
+                           auto& p1 = b.Add(kPerexod);
+                           auto& c1 = b.Add(kCircle);
+                           b.Chain({&p1, &c1});
+                         },
+                         "PEREXOD1"}));
+
+TEST(TokenMovement, TransitionWhoseFirstArcHasNoHeadIsNoSink) {
+  // PEREXOD1's first arc names no element (a hand-edited file); its second leads to CIRCLE2.
+  // The token's wish for output 2 takes it there; a sink would have removed it.
+  RunFixture f;
+  auto& c1 = f.build.Add(kCircle, 0, Header("C1"));
+  auto& p1 = f.build.Add(kPerexod);
+  auto& c2 = f.build.Add(kCircle);
+  f.build.Add(kMark);
+  f.build.Arc(c1, p1);
+  f.net.CreateArc(f.net.NextName(kArrow), {p1.Name, "CIRCLE9"}, 0, 0, true, 2);
+  f.build.Arc(p1, c2);
+  f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("C1"), {"Install_Znak := 2;"}}}), 1);
+  EXPECT_TRUE(f.Token(1).Visible);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
+  EXPECT_EQ(p1.KolFishek, 1);  // an ordinary transition visit
 }
 
 TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
@@ -81,6 +141,61 @@ TEST(TokenMovement, LowerNumberedTokenWinsAFreePosition) {
   // the takt in which token 1 leaves, token 1 acting first.
   EXPECT_EQ(atQ, (std::vector<std::string>{"CIRCLE3/CIRCLE1", "CIRCLE3/CIRCLE1",
                                            "CIRCLE4/CIRCLE3", "CIRCLE4/CIRCLE3"}));
+}
+
+// A join: CIRCLE1 (IndexMain 1) and CIRCLE2 into PEREXOD1, then `out` (CIRCLE3 or OVAL1), and MARK1.
+struct JoinNet {
+  RunFixture f;
+  TimageS* in1 = nullptr;
+  TimageS* in2 = nullptr;
+  TimageS* join = nullptr;
+  explicit JoinNet(std::string_view outKind, const std::string& outProcedure = "") {
+    in1 = &f.build.Add(kCircle);
+    in2 = &f.build.Add(kCircle);
+    join = &f.build.Add(kPerexod);
+    auto& out = f.build.Add(outKind, 0, outProcedure);
+    f.build.Add(kMark);
+    f.build.Chain({in1, join, &out});
+    f.build.Arc(*in2, *join);
+    in1->IndexMain = 1;
+  }
+};
+
+TEST(TokenMovement, TokenMovedByAJoinEarlyInATaktWaitsForTheNextOneAtItsNextTransition) {
+  // Token 1's turn fires the join, which moves the main token 2 from CIRCLE1 onto CIRCLE3;
+  // token 2's own turn comes later in the same takt, at PEREXOD2 with CIRCLE4 free.
+  JoinNet net(kCircle);
+  RunFixture& f = net.f;
+  auto& next = f.build.Add(kPerexod);
+  auto& last = f.build.Add(kCircle);
+  f.build.Chain({&f.El("CIRCLE3"), &next, &last});
+  std::vector<std::string> places;
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) places.push_back(f.Token(2).NamePosicii + " " + std::to_string(f.Token(2).TaktProc));
+  };
+  f.Run(MakeUnit({Main("CIRCLE2"), Main("CIRCLE1")}), 2);
+  EXPECT_FALSE(f.Token(1).Visible);  // consumed by the join
+  EXPECT_EQ(places, (std::vector<std::string>{"CIRCLE3 1", "CIRCLE4 2"}));
+  EXPECT_EQ(next.KolFishek, 2);  // ready in both takts, moved only in the second
+}
+
+TEST(TokenMovement, JoinWaitsWhileItsMainTokenMovedInThisTakt) {
+  // Token 1 reaches the join's main input CIRCLE1 from CIRCLE4 in takt 1; the other input's
+  // token 2 then fires the join in the same takt: nothing is consumed and the main token stays.
+  JoinNet net(kCircle);
+  RunFixture& f = net.f;
+  auto& start = f.build.Add(kCircle);
+  auto& feed = f.build.Add(kPerexod);
+  f.build.Chain({&start, &feed, net.in1});
+  std::vector<std::string> states;
+  f.view.onTakt = [&](int takt) {
+    if (takt == 0) return;
+    std::string s;
+    for (int k = 1; k <= 2; ++k) s += (f.Token(k).Visible ? f.Token(k).NamePosicii : "-") + " ";
+    states.push_back(s);
+  };
+  f.Run(MakeUnit({Main("CIRCLE4"), Main("CIRCLE2")}), 2);
+  EXPECT_EQ(states, (std::vector<std::string>{"CIRCLE1 CIRCLE2 ", "CIRCLE3 - "}));
 }
 
 TEST(TokenMovement, QueueTakesOneTokenPerTaktAndReleasesInNumberOrder) {
@@ -144,6 +259,43 @@ std::uint32_t Lcg(std::uint32_t seed, int steps) {
   return seed;
 }
 
+// A fan: a start position of `startKind` (CIRCLE1 or OVAL1, procedure "S") -> PEREXOD1
+// (procedure "P1") -> `outputs` simple positions, and MARK1; with `resolution` KVAD1 feeds
+// PEREXOD1 and is its resolution position.
+void Fan(RunFixture& f, std::string_view startKind, int outputs, bool resolution = false) {
+  auto& start = f.build.Add(startKind, 0, Header("S"));
+  TimageS* k = resolution ? &f.build.Add(kKvad) : nullptr;
+  auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+  f.build.Arc(start, p);
+  for (int i = 0; i < outputs; ++i) f.build.Arc(p, f.build.Add(kCircle));
+  f.build.Add(kMark);
+  if (k != nullptr) {
+    f.build.Arc(*k, p);
+    p.Name2 = k->Name;
+  }
+}
+
+TEST(TokenMovement, RandomDrawOfZeroChoosesTheFirstOutputAndMakesNoCopy) {
+  // The clock's one reading (the visit) seeds 0: the draw for the range 3 gives 0, taken as 1.
+  RunFixture f(0);
+  Fan(f, kCircle, 2);
+  f.Run(MakeUnit({Main("CIRCLE1")}), 1);
+  ASSERT_EQ(f.clock->Readings(), 1);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
+  EXPECT_TRUE(f.Token(1).Visible);
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 1);  // a plain move copies nothing
+}
+
+TEST(TokenMovement, WishBeyondTheOutputsIsNoDestinationAndRemovesTheToken) {
+  RunFixture f;
+  Fan(f, kOval, 2);
+  f.Run(MakeUnit({Main("OVAL1")}, {{Header("S"), {"Install_Znak := 3;"}}}), 2);
+  EXPECT_FALSE(f.Token(1).Visible);
+  EXPECT_EQ(f.Token(1).NamePosicii, "OVAL1");
+  EXPECT_EQ(f.El("OVAL1").Tag, 0);  // the queue counts the removal
+  EXPECT_EQ(f.El("PEREXOD1").KolFishek, 1);
+}
+
 TEST(TokenMovement, AllOutputsOccupiedTriesAtMostTwoNPlusOneOutputs) {
   RunFixture f(5000);
   auto& c = f.build.Add(kCircle);
@@ -177,6 +329,88 @@ TEST(TokenMovement, ResolutionTransitionClampsInstallPosition) {
   p.Name2 = k.Name;
   f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Position := 3;"}}}), 1);
   EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE3");
+}
+
+TEST(TokenMovement, ResolutionTransitionAppliesItsProcedureToTheReadyToken) {
+  RunFixture f;
+  Fan(f, kCircle, 3, /*resolution=*/true);
+  // Its own wish, set by the transition's built-ins, takes the token to output 3.
+  f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Znak := 3;", "Install_Size := r;"}}}), 1);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE4");
+  EXPECT_EQ(f.Token(1).SizeFishka, " r");
+  EXPECT_EQ(f.Token(1).Znashenie, -1);
+}
+
+// A resolution transition asking for copies, with outputs CIRCLE2, OVAL1, CIRCLE3 and the
+// token sent to output 1.
+struct CopyNet {
+  RunFixture f;
+  TimageS* queue = nullptr;
+  explicit CopyNet(const std::vector<std::string>& procedure) {
+    auto& c = f.build.Add(kCircle);
+    auto& k = f.build.Add(kKvad);
+    auto& p = f.build.Add(kPerexod, 0, Header("P1"));
+    auto& o1 = f.build.Add(kCircle);
+    queue = &f.build.Add(kOval);
+    auto& o3 = f.build.Add(kCircle);
+    f.build.Add(kMark);
+    f.build.Chain({&c, &p, &o1});
+    f.build.Arc(p, *queue);
+    f.build.Arc(p, o3);
+    f.build.Arc(k, p);
+    p.Name2 = k.Name;
+    body = procedure;
+  }
+  void Run(const std::vector<std::string>& mainLines) {
+    f.Run(MakeUnit(mainLines, {{Header("P1"), body}}), 1);
+  }
+  std::vector<std::string> body;
+};
+
+TEST(TokenMovement, CopiesTakeTheTokensSizeAndSpentWishAndCountOnTheirOutputs) {
+  CopyNet net({"Install_Position := 1;", "Create_Fishka;", "Install_Size := s7;"});
+  net.Run({Main("CIRCLE1")});
+  RunFixture& f = net.f;
+  ASSERT_EQ(f.run->Tokens().TokenCount(), 3);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE2");
+  for (int copy : {2, 3}) {
+    EXPECT_EQ(f.Token(copy).SizeFishka, " s7") << copy;
+    EXPECT_EQ(f.Token(copy).Znashenie, -1) << copy;
+    EXPECT_EQ(f.Token(copy).TaktProc, 0) << copy;  // copies do not count as moved
+  }
+  EXPECT_EQ(f.Token(2).NamePosicii, "OVAL1");
+  EXPECT_EQ(f.Token(3).NamePosicii, "CIRCLE3");
+  EXPECT_EQ(net.queue->Tag, 1);
+  for (const char* output : {"CIRCLE2", "OVAL1", "CIRCLE3"}) EXPECT_EQ(f.El(output).KolFishek, 1) << output;
+}
+
+TEST(TokenMovement, CopyRequestWithAnotherOutputOccupiedKeepsTheTokenButStillCopies) {
+  CopyNet net({"Install_Position := 1;", "Create_Fishka;"});
+  net.Run({Main("CIRCLE1"), Main("CIRCLE3")});  // token 2 holds output 3
+  RunFixture& f = net.f;
+  ASSERT_EQ(f.run->Tokens().TokenCount(), 3);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE1");
+  EXPECT_EQ(f.Token(3).NamePosicii, "OVAL1");
+}
+
+TEST(TokenMovement, CopiesStopAtTheTokenLimit) {
+  CopyNet net({"Install_Position := 1;", "Create_Fishka;"});
+  net.f.largestTokenCount = 2;
+  net.Run({Main("CIRCLE1")});
+  EXPECT_NE(net.f.view.end, RunEnd::Completed);
+  EXPECT_EQ(net.f.run->Tokens().TokenCount(), 2);
+  EXPECT_NE(Cp1251ToUtf8(net.f.view.errorText).find("наибольшее допустимое число фишек (2)"), std::string::npos);
+}
+
+TEST(TokenMovement, CopyRequestCountsNoOutputWithoutAnElement) {
+  // The second output names no element: it is no other free output, and gets no copy.
+  RunFixture f;
+  Fan(f, kCircle, 1, /*resolution=*/true);
+  f.net.CreateArc(f.net.NextName(kArrow), {"PEREXOD1", "CIRCLE9"}, 0, 0, true, 2);
+  f.Run(MakeUnit({Main("CIRCLE1")}, {{Header("P1"), {"Install_Position := 1;", "Create_Fishka;"}}}), 1);
+  EXPECT_EQ(f.run->Tokens().TokenCount(), 1);
+  EXPECT_EQ(f.Token(1).NamePosicii, "CIRCLE1");
+  EXPECT_EQ(f.view.end, RunEnd::Completed);
 }
 
 struct CopyCase {
@@ -245,6 +479,44 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{1, true, "CIRCLE3", "CIRCLE2", false, "23"},
                       JoinCase{0, false, "CIRCLE1", "CIRCLE2", true, "2"}));
 
+TEST(TokenMovement, JoinWaitsForATokenOnEveryInput) {
+  JoinNet net(kCircle);
+  net.f.Run(MakeUnit({Main("CIRCLE1")}), 2);
+  EXPECT_EQ(net.f.Token(1).NamePosicii, "CIRCLE1");
+  EXPECT_TRUE(net.f.Token(1).Visible);
+}
+
+TEST(TokenMovement, JoinWaitsOnlyForItsPositionInputs) {
+  // A transition feeding the join (a hand-edited arc) is an input that holds no tokens.
+  JoinNet net(kCircle);
+  net.f.build.Arc(net.f.build.Add(kPerexod), *net.join);
+  net.f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2")}), 1);
+  EXPECT_EQ(net.f.Token(1).NamePosicii, "CIRCLE3");
+  EXPECT_FALSE(net.f.Token(2).Visible);
+}
+
+TEST(TokenMovement, JoinAppliesTheDestinationsProcedureToTheMainToken) {
+  JoinNet net(kCircle, Header("OUT"));
+  net.f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2")}, {{Header("OUT"), {"Install__Atrib[0] := joined;"}}}), 1);
+  EXPECT_EQ(net.f.Token(1).NamePosicii, "CIRCLE3");
+  EXPECT_EQ(net.f.Token(1).Atrib[0], "joined");
+  EXPECT_EQ(net.f.El("CIRCLE3").KolFishek, 1);
+}
+
+TEST(TokenMovement, QueueFilledByAJoinTakesNoSecondTokenInThatTakt) {
+  JoinNet net(kOval);
+  auto& c3 = net.f.build.Add(kCircle);
+  auto& p2 = net.f.build.Add(kPerexod);
+  net.f.build.Chain({&c3, &p2, &net.f.El("OVAL1")});
+  std::vector<std::string> places;
+  net.f.view.onTakt = [&](int takt) {
+    if (takt > 0) places.push_back(net.f.Token(1).NamePosicii + " " + net.f.Token(3).NamePosicii);
+  };
+  net.f.Run(MakeUnit({Main("CIRCLE1"), Main("CIRCLE2"), Main("CIRCLE3")}), 2);
+  EXPECT_EQ(places, (std::vector<std::string>{"OVAL1 CIRCLE3", "OVAL1 OVAL1"}));
+  EXPECT_EQ(net.f.El("OVAL1").Tag, 2);
+}
+
 TEST(TokenMovement, SinkTransitionRemovesTokensAfterItsDelayAndLowersTheQueue) {
   RunFixture f;
   auto& q = f.build.Add(kOval);
@@ -257,6 +529,7 @@ TEST(TokenMovement, SinkTransitionRemovesTokensAfterItsDelayAndLowersTheQueue) {
   EXPECT_EQ(counts, (std::vector<int>{2, 2, 2, 0}));
   EXPECT_FALSE(f.Token(1).Visible);
   EXPECT_EQ(f.Token(1).SumZader, 2);
+  EXPECT_EQ(f.Token(1).Zadergka, 0);
 }
 
 TEST(TokenMovement, DeleteFishkaOnAQueueFedStraightByAMarkCountsOneRemoval) {
