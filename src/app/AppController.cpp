@@ -101,6 +101,7 @@ void AppController::Renew() {
   // Closing the editor disables Run and discards the working area; then the editor goes too.
   if (TRedactor* editor = editor_) {
     editor->hide();
+    editor->SetNetSource(nullptr);  // it may still check once before it goes, and this may be gone then
     editor_ = nullptr;
     editor->deleteLater();
   }

@@ -62,7 +62,11 @@ QSize ScriptWarnings::sizeHint() const {
 
 void ScriptWarnings::SetNetSource(NetSource net) {
   net_ = std::move(net);
-  Schedule();
+  if (net_) {
+    Schedule();
+  } else {
+    CheckNow();  // nothing to check against: the list empties
+  }
 }
 
 void ScriptWarnings::Schedule() { timer_->start(); }

@@ -4,6 +4,7 @@
 // caret on its line. With KALDO_SCREENSHOTS set it also makes the documentation's picture.
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -174,6 +175,18 @@ class TestScriptWarnings : public QObject {
     QCOMPARE(changed.count(), 1);
     QCOMPARE(List()->count(), 1);
     QVERIFY2(Rows()[0].contains(QStringLiteral("разрешающей позиции KVAD1")), qPrintable(Rows()[0]));
+  }
+
+  // New replaces the editor; the old one, until it is gone, checks against no model at all.
+  void replacedEditorChecksNothingMore() {
+    CreateProgramWindows(Fixture("several.ALF"));
+    QTRY_COMPARE(List()->count(), 6);
+    const QPointer<TRedactor> old = Editor();
+    App().Renew();
+    QVERIFY(old && old != Editor());
+    QCOMPARE(old->Warnings()->count(), 0);
+    old->Warnings()->CheckNow();
+    QCOMPARE(old->Warnings()->count(), 0);
   }
 
   void screenshots() {
