@@ -91,6 +91,7 @@ TRabForm* AppController::MakeWorkArea() {
 
 TRedactor* AppController::MakeEditor() {
   auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; });
+  editor->SetNetSource([this]() -> const Net* { return workArea_ ? &workArea_->Model() : nullptr; });
   connect(editor, &TRedactor::closed, this, &AppController::EndModel);
   sharedKeys_.Watch(editor);
   return editor;
@@ -100,6 +101,7 @@ void AppController::Renew() {
   // Closing the editor disables Run and discards the working area; then the editor goes too.
   if (TRedactor* editor = editor_) {
     editor->hide();
+    editor->SetNetSource(nullptr);  // it may still check once before it goes, and this may be gone then
     editor_ = nullptr;
     editor->deleteLater();
   }

@@ -7,12 +7,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
+#include "app/ScriptWarnings.h"
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
 #include "model/ElementEvent.h"
@@ -124,9 +126,22 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->installEventFilter(this);
+  // The warnings list under the text; the text keeps every extra pixel of the window.
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(RichEdit1);
+  warnings_ = new ScriptWarnings([this] { return CurrentLines(); }, this, splitter);
+  splitter->addWidget(warnings_);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  connect(warnings_, &ScriptWarnings::lineChosen, this, [this](int line) {
+    SetCaretLine(line);
+    RichEdit1->centerCursor();
+    RichEdit1->setFocus();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(RichEdit1);
+  layout->addWidget(splitter);
 
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(kBuiltInFontSize);
@@ -144,6 +159,7 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
   connect(RichEdit1->document(), &QTextDocument::contentsChanged, this, [this] {
     linesStale_ = true;
     refreshTimer_->start();
+    warnings_->Schedule();
   });
   SetLines(UnitTemplate());
   RichEdit1->document()->clearUndoRedoStacks();
@@ -176,8 +192,11 @@ UnitText TRedactor::CurrentLines() const {
 
 const UnitSource& TRedactor::LinesForRun() {
   RefreshLines();
+  warnings_->CheckNow();  // what the run is about to pass over, said before it starts
   return *this;
 }
+
+void TRedactor::SetNetSource(std::function<const Net*()> net) { warnings_->SetNetSource(std::move(net)); }
 
 void TRedactor::RefreshLines() const {
   UnitText fresh = ReadLinesFromText();

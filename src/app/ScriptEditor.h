@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class QPlainTextEdit;
 class QTimer;
 
 namespace kaldo {
+
+class ScriptWarnings;
 
 // The editor's built-in caption, which New gives it again.
 inline const QString kScriptEditorCaption = QStringLiteral("Текстовый редактор");
@@ -41,6 +44,11 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   // The caret's line index.
   int CaretLine() const;
   void SetCaretLine(int line);
+
+  // ---- the warnings list under the text ----
+  // The open model's net, which the procedure check reads with the lines; null for none.
+  void SetNetSource(std::function<const Net*()> net);
+  ScriptWarnings* Warnings() const { return warnings_; }
 
   // ---- the rules of the editor ----
   int SetHeaderLine(const std::string& word, const std::string& text, int start);
@@ -82,6 +90,7 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   mutable UnitText lines_;
   mutable std::atomic<bool> linesStale_{true};
   QTimer* refreshTimer_ = nullptr;
+  ScriptWarnings* warnings_ = nullptr;
 };
 
 }  // namespace kaldo

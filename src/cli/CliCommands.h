@@ -35,5 +35,6 @@ void AddRunCommand(CLI::App& app, CliContext& context);
 void AddPrepareCommand(CLI::App& app, CliContext& context);
 void AddExportCommand(CLI::App& app, CliContext& context);
 void AddImportCommand(CLI::App& app, CliContext& context);
+void AddCheckCommand(CLI::App& app, CliContext& context);
 
 }  // namespace kaldo::cli

@@ -68,10 +68,10 @@ int FinishStandardOutput(kaldo::cli::StandardOutput& out, int status) {
 std::string InRussian(const std::string& reason, const std::vector<std::string>& unparsed) {
   if (reason == "A subcommand is required") {
     if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
-      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, export, import)";
+      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, export, import, check)";
     if (!unparsed.empty())
-      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, export, import)";
-    return "не указана подкоманда (run, prepare, pass, resave, export, import)";
+      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, export, import, check)";
+    return "не указана подкоманда (run, prepare, pass, resave, export, import, check)";
   }
   struct Rule {
     std::regex pattern;
@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   AddPrepareCommand(app, context);
   AddExportCommand(app, context);
   AddImportCommand(app, context);
+  AddCheckCommand(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
     AddClockOption(*command, context);
     command->group("Подкоманды");

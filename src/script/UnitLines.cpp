@@ -54,28 +54,39 @@ UnitText SplitStatements(const UnitText& lines) {
 // ExtractProcedure: past the implementation line, the first line holding the key as a word is
 // the header; the body follows line by line, depth counted by lines, until depth returns to 0.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines) {
-  UnitText result;
-  bool pastImplementation = false;
-  bool inBody = false;
-  long long depth = 0;
-  for (const auto& line : lines) {
-    if (ContainsNoCase(line, kImplementationWord)) pastImplementation = true;
-    if (inBody && !line.empty()) {
-      const bool opens = Contains(line, '{');
-      const bool closes = Contains(line, '}');
-      if (opens && !closes) ++depth;
-      if (closes && !opens) --depth;
-      if (depth <= 0) {
-        result.emplace_back(kBodyEnd);
-        return result;
-      }
-      result.push_back(line);
-    } else if (pastImplementation && !inBody && ContainsWord(key, line)) {
-      result.push_back(line);
-      inBody = true;
-    }
-  }
+  const std::optional<ProcedureSpan> span = LocateProcedure(key, lines);
+  if (!span) return {};
+  UnitText result{lines[span->header]};
+  const std::size_t last = span->closing.value_or(lines.size());
+  for (std::size_t i = span->header + 1; i < last; ++i)
+    if (!lines[i].empty()) result.push_back(lines[i]);
+  if (span->closing) result.emplace_back(kBodyEnd);
   return result;
+}
+
+std::optional<ProcedureSpan> LocateProcedure(std::string_view key, const UnitText& lines) {
+  bool pastImplementation = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (ContainsNoCase(lines[i], kImplementationWord)) pastImplementation = true;
+    if (pastImplementation && ContainsWord(key, lines[i])) return ProcedureSpan{i, ClosingLineOf(lines, i)};
+  }
+  return std::nullopt;
+}
+
+// Empty lines are skipped; a line holding both braces leaves the depth as it is, several braces
+// of one kind count once. The first line that is not empty closes the body unless it opens one.
+std::optional<std::size_t> ClosingLineOf(const UnitText& lines, std::size_t header) {
+  long long depth = 0;
+  for (std::size_t i = header + 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty()) continue;
+    const bool opens = Contains(line, '{');
+    const bool closes = Contains(line, '}');
+    if (opens && !closes) ++depth;
+    if (closes && !opens) --depth;
+    if (depth <= 0) return i;
+  }
+  return std::nullopt;
 }
 
 // ContainsWord: only the first occurrence counts; at column 1 it is a word when the line is the

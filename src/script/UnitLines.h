@@ -3,6 +3,7 @@
 // Every operation takes its inputs by value and returns a new list. Line indexes count from 0,
 // columns within a line from 1.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,22 @@ UnitText SplitStatements(const UnitText& lines);
 // The header line of the implementation section that holds `key` as a word, the body lines from
 // the opening "{" on, and "};" in place of the closing line. Empty when no header is found.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines);
+
+// Where ExtractProcedure finds a procedure in the lines: the index of its header line and of the
+// line that closes its body (none when the lines end first). The closing line's own text is not
+// part of the procedure: "};" stands in its place.
+struct ProcedureSpan {
+  std::size_t header = 0;
+  std::optional<std::size_t> closing;
+  bool operator==(const ProcedureSpan&) const = default;
+};
+
+// The span of the procedure whose header holds `key` as a word; none when no header is found.
+std::optional<ProcedureSpan> LocateProcedure(std::string_view key, const UnitText& lines);
+
+// The line that closes the body of a procedure whose header is line `header`: depth counted by
+// lines from the next line on until it returns to 0; none when the lines end first.
+std::optional<std::size_t> ClosingLineOf(const UnitText& lines, std::size_t header);
 
 // True when the first occurrence of `name` in `line` (Latin case folded) stands as a whole word.
 bool ContainsWord(std::string_view name, std::string_view line);

@@ -9,6 +9,7 @@
 #include "script/Expressions.h"
 #include "script/Statements.h"
 #include "script/TextRules.h"
+#include "simulation/BuiltinTable.h"
 #include "simulation/RunEngine.h"
 #include "simulation/RunHeard.h"
 #include "simulation/StatisticsLog.h"
@@ -57,34 +58,6 @@ std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
                    Cp("\" (") + std::string(builtin) + Cp(", процедура ") + header + ")");
 }
 
-// Table 1: the value names of a procedure, replaced in this order.
-constexpr std::string_view kReturnZnak = "Return_Znak";
-constexpr std::string_view kReturnKolFishek = "Return_KolFishek";
-constexpr std::string_view kKolFishekPos = "KolFishekPos";
-constexpr std::string_view kSummZaderFishek = "SummZaderFishek";
-constexpr std::string_view kNomerFishki = "NomerFishki";
-constexpr std::string_view kIndexMain = "IndexMain";
-constexpr std::string_view kReturnNameFishka = "Return_NameFishka";
-constexpr std::string_view kReturnNameCompon = "Return_NameCompon";
-constexpr std::string_view kNameComponent = "NameComponent";
-constexpr std::string_view kReturnSize = "Return_Size";
-constexpr std::string_view kReturnAdress = "Return_Adress";
-constexpr std::string_view kReturnZnazhFishka = "Return_ZnazhFishka";
-
-// Table 2, and the names of Table 3 read by the token rules.
-constexpr std::string_view kInNamePosPar = "In_NamePos_Par";
-constexpr std::string_view kStopPed = "Stop_ped";
-constexpr std::string_view kRunNed = "Run_ned";
-constexpr std::string_view kInstallAtrib = "Install_Atrib";
-constexpr std::string_view kInstallAtribAt = "Install__Atrib";
-constexpr std::string_view kInstallZnak = "Install_Znak";
-constexpr std::string_view kInstallSize = "Install_Size";
-constexpr std::string_view kShowMessage = "ShowMessage";
-constexpr std::string_view kNullAtrib = "Null_Atrib";
-constexpr std::string_view kDeleteFishka = "Delete_Fishka";
-constexpr std::string_view kInstallPriorPos = "InstallPriorPos";
-constexpr std::string_view kFileWrite = "FileWrite";
-constexpr std::string_view kInstallParametr = "Install_Parametr";
 constexpr std::string_view kCreateOnePrefix = "Create_One|";
 
 std::string Indexed(std::string_view name, int j) {
@@ -101,7 +74,7 @@ const UnitText& RunEngine::ProcedureBase(const std::string& header) {
   return preparedBase_.emplace(header, std::move(list)).first->second;
 }
 
-// PrepareProcedure: extract, normalise, inline, the value names of Table 1, expressions, ifs.
+// PrepareProcedure: extract, normalise, inline, the value names (kValueNames), expressions, ifs.
 UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
                                      const TimageS& element) {
   UnitText list = ProcedureBase(header);
@@ -136,10 +109,10 @@ UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
   return EvaluateIfs(list);
 }
 
-// ApplyBuiltins(token, E): E's procedure prepared for the token, then Table 2 in order.
+// ApplyBuiltins(token, E): E's procedure prepared for the token, then the assignments in the order
+// of the ApplyBuiltins rows of kBuiltinReads.
 void RunEngine::ApplyBuiltins(int tokenNumber, TimageS& element) {
-  const char kind = KindLetter(element.Name);
-  if (kind != kKindCircle && kind != kKindOval && kind != kKindPerexod) return;
+  if (!ApplyBuiltinsActsOn(KindLetter(element.Name))) return;
   const UnitText list = PrepareProcedure(element.ProcNameOnChange, tokenNumber, element);
   const int lastAtrib = settings_.KolAtribFishki;
   const std::string tokenName = tokens_.Token(tokenNumber)->Name;

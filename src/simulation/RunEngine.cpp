@@ -7,14 +7,12 @@
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
 #include "script/TextRules.h"
+#include "simulation/BuiltinTable.h"
 #include "simulation/RunHeard.h"
 
 namespace kaldo {
 
 namespace {
-
-constexpr std::string_view kMainKey = "main";
-constexpr std::string_view kCreateFishkaOne = "CreateFishka_One";
 
 TokenStyle StyleFrom(const TSettings& settings) {
   TokenStyle style;
@@ -88,17 +86,7 @@ void RunEngine::ResetElementsForRun() {
 }
 
 void RunEngine::CreateStartingTokens() {
-  UnitText statements = SplitStatements(NormaliseLines(ExtractProcedure(kMainKey, editorLines_)));
-  for (std::size_t i = 0; i < statements.size(); ++i) {
-    std::string value(kNoStringArgument);
-    if (ContainsWord(kCreateFishkaOne, statements[i])) {
-      const std::size_t column = FindNoCase(statements[i], kCreateFishkaOne) + 1;
-      value = ArgumentAt(statements, i, static_cast<std::ptrdiff_t>(column));
-    }
-    if (value == kNoStringArgument) continue;
-    CreateOneToken(value);
-    statements[i] = " ";
-  }
+  for (const std::string& value : StartingTokenValues(editorLines_)) CreateOneToken(value);
 }
 
 void RunEngine::Takt(int takt) {
@@ -181,7 +169,7 @@ void RunEngine::ProcessMarks(int takt) {
     TimageS* e = cache_.FindElement(h);
     TimageS* head = e;
     int& counter = markCounters_[static_cast<std::size_t>(i)];
-    if (e != nullptr && e->Name.front() == 'P') {
+    if (e != nullptr && IsGeneratorTransitionName(e->Name)) {
       if (e->Parametr == 0) ReadGeneratorProcedure(*e);
       if (e->Parametr > counter) {
         ++counter;

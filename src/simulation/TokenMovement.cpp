@@ -3,16 +3,12 @@
 #include "model/ModelQueries.h"
 #include "script/BuiltinLookup.h"
 #include "script/RandomGenerator.h"
+#include "simulation/BuiltinTable.h"
 #include "simulation/RunEngine.h"
 
 namespace kaldo {
 
 namespace {
-
-constexpr std::string_view kCreateFishka = "Create_Fishka";
-constexpr std::string_view kInstallPosition = "Install_Position";
-constexpr std::string_view kInstallParametr = "Install_Parametr";
-constexpr std::string_view kSumSize = "Sum_Size";
 
 bool IsPositionTakingProcedures(const TimageS& element) {
   const char kind = KindLetter(element.Name);

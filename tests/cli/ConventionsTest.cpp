@@ -73,6 +73,7 @@ TEST_F(Conventions, EveryHelpListsItsExitStatuses) {
       {"resave", {0, 1, 2}},
       {"export", {0, 1, 2}},
       {"import", {0, 1, 2}},
+      {"check", {0, 1, 2}},
   };
   for (const auto& c : cases) {
     const Result r = Cli(std::string(c.command) + " --help");
@@ -153,12 +154,12 @@ TEST_F(Conventions, ManualPageCoversEveryOptionAndPass) {
   page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
   std::set<std::string> named;
   const std::regex option("--[a-z][a-z0-9-]*");
-  for (const char* command : {"", "run", "prepare", "pass", "resave", "export", "import"}) {
+  for (const char* command : {"", "run", "prepare", "pass", "resave", "export", "import", "check"}) {
     const std::string help = Cli(std::string(command) + " --help").out;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
       named.insert(it->str());
     if (std::string(command).empty()) {
-      for (const char* subcommand : {"run", "prepare", "pass", "resave", "export", "import"}) named.insert(subcommand);
+      for (const char* subcommand : {"run", "prepare", "pass", "resave", "export", "import", "check"}) named.insert(subcommand);
     }
   }
   const std::string passHelp = Cli("pass --help").out;

@@ -283,7 +283,7 @@ TEST_F(RunCli, ArgumentMistakesAreExplainedInRussian) {
     const char* arguments;
     const char* reason;
   } cases[] = {
-      {"", "не указана подкоманда (run, prepare, pass, resave, export, import)"},
+      {"", "не указана подкоманда (run, prepare, pass, resave, export, import, check)"},
       {"bogus", "неизвестная подкоманда «bogus»"},
       {"--bogus", "неизвестный параметр «--bogus»; не указана подкоманда"},
       {"run", "не задан обязательный аргумент MODEL"},

@@ -1,6 +1,7 @@
-// Any bytes as a model file and its unit text (cut at the first line "%%unit"), run for a
-// bounded number of takts with a view that resumes every pause at once. The run must end with
-// one of its outcomes, and closing it must release every token.
+// Any bytes as a model file and its unit text (cut at the first line "%%unit"), checked for
+// procedures that will not run as written, then run for a bounded number of takts with a view
+// that resumes every pause at once. The run must end with one of its outcomes, and closing it
+// must release every token.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "model/Settings.h"
 #include "script/Clock.h"
 #include "script/UnitText.h"
+#include "simulation/ProcedureCheck.h"
 #include "simulation/RunHeard.h"
 #include "simulation/RunView.h"
 
@@ -69,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetClock(std::make_shared<FixedClock>(1000));
 
   FixedUnitSource unit(SplitUnitLines(unitBytes));
+  // The procedure check reads the same net and text the run gets; what it says stays within the text.
+  const UnitText lines = unit.CurrentLines();
+  for (const ProcedureWarning& warning : CheckProcedures(net, lines)) {
+    fuzz::Check(!warning.text.empty(), "every warning says something");
+    fuzz::Check(!warning.line || (*warning.line <= warning.lastLine && warning.lastLine < lines.size()),
+                "a warning's lines are lines of the text");
+  }
   ResumingView view;
   RunRequest request;
   request.RunLength = kTakts;
