@@ -12,19 +12,10 @@ namespace {
 constexpr int kSeparatorTailDashes = 40;
 constexpr int kSkeletonBlankLines = 4;
 
-char FoldLatin(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsInterfaceLine(std::string_view line) { return ContainsNoCase(line, kInterfaceWord); }
 bool IsImplementationLine(std::string_view line) { return ContainsNoCase(line, kImplementationWord); }
 
 }  // namespace
-
-bool ContainsNoCase(std::string_view line, std::string_view text) {
-  if (text.empty() || text.size() > line.size()) return false;
-  auto it = std::search(line.begin(), line.end(), text.begin(), text.end(),
-                        [](char a, char b) { return FoldLatin(a) == FoldLatin(b); });
-  return it != line.end();
-}
 
 std::string SeparatorLine(std::string_view header) {
   std::string line = "//";

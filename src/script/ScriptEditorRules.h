@@ -6,12 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "script/TextRules.h"
+
 namespace kaldo {
 
 using UnitLineList = std::vector<std::string>;
-
-// True when text occurs in line, folding only the Latin letters. An empty text occurs nowhere.
-bool ContainsNoCase(std::string_view line, std::string_view text);
 
 // "//", then "---" once per character of header plus one, then 40 dashes.
 std::string SeparatorLine(std::string_view header);

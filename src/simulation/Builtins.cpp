@@ -6,6 +6,7 @@
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
 #include "script/Expressions.h"
+#include "script/LanguageWords.h"
 #include "script/Statements.h"
 #include "script/TextRules.h"
 #include "simulation/RunEngine.h"
@@ -50,33 +51,33 @@ std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 }
 
 // Table 1: the value names of a procedure, replaced in this order.
-constexpr std::string_view kReturnZnak = "Return_Znak";
-constexpr std::string_view kReturnKolFishek = "Return_KolFishek";
-constexpr std::string_view kKolFishekPos = "KolFishekPos";
-constexpr std::string_view kSummZaderFishek = "SummZaderFishek";
-constexpr std::string_view kNomerFishki = "NomerFishki";
-constexpr std::string_view kIndexMain = "IndexMain";
-constexpr std::string_view kReturnNameFishka = "Return_NameFishka";
-constexpr std::string_view kReturnNameCompon = "Return_NameCompon";
-constexpr std::string_view kNameComponent = "NameComponent";
-constexpr std::string_view kReturnSize = "Return_Size";
-constexpr std::string_view kReturnAdress = "Return_Adress";
-constexpr std::string_view kReturnZnazhFishka = "Return_ZnazhFishka";
+constexpr std::string_view kReturnZnak = NameOf(Word::ReturnZnak);
+constexpr std::string_view kReturnKolFishek = NameOf(Word::ReturnKolFishek);
+constexpr std::string_view kKolFishekPos = NameOf(Word::KolFishekPos);
+constexpr std::string_view kSummZaderFishek = NameOf(Word::SummZaderFishek);
+constexpr std::string_view kNomerFishki = NameOf(Word::NomerFishki);
+constexpr std::string_view kIndexMain = NameOf(Word::IndexMain);
+constexpr std::string_view kReturnNameFishka = NameOf(Word::ReturnNameFishka);
+constexpr std::string_view kReturnNameCompon = NameOf(Word::ReturnNameCompon);
+constexpr std::string_view kNameComponent = NameOf(Word::NameComponent);
+constexpr std::string_view kReturnSize = NameOf(Word::ReturnSize);
+constexpr std::string_view kReturnAdress = NameOf(Word::ReturnAdress);
+constexpr std::string_view kReturnZnazhFishka = NameOf(Word::ReturnZnazhFishka);
 
 // Table 2, and the names of Table 3 read by the token rules.
-constexpr std::string_view kInNamePosPar = "In_NamePos_Par";
-constexpr std::string_view kStopPed = "Stop_ped";
-constexpr std::string_view kRunNed = "Run_ned";
-constexpr std::string_view kInstallAtrib = "Install_Atrib";
-constexpr std::string_view kInstallAtribAt = "Install__Atrib";
-constexpr std::string_view kInstallZnak = "Install_Znak";
-constexpr std::string_view kInstallSize = "Install_Size";
-constexpr std::string_view kShowMessage = "ShowMessage";
-constexpr std::string_view kNullAtrib = "Null_Atrib";
-constexpr std::string_view kDeleteFishka = "Delete_Fishka";
-constexpr std::string_view kInstallPriorPos = "InstallPriorPos";
-constexpr std::string_view kFileWrite = "FileWrite";
-constexpr std::string_view kInstallParametr = "Install_Parametr";
+constexpr std::string_view kInNamePosPar = NameOf(Word::InNamePosPar);
+constexpr std::string_view kStopPed = NameOf(Word::StopPed);
+constexpr std::string_view kRunNed = NameOf(Word::RunNed);
+constexpr std::string_view kInstallAtrib = NameOf(Word::InstallAtrib);
+constexpr std::string_view kInstallAtribAt = NameOf(Word::InstallAtribAt);
+constexpr std::string_view kInstallZnak = NameOf(Word::InstallZnak);
+constexpr std::string_view kInstallSize = NameOf(Word::InstallSize);
+constexpr std::string_view kShowMessage = NameOf(Word::ShowMessage);
+constexpr std::string_view kNullAtrib = NameOf(Word::NullAtrib);
+constexpr std::string_view kDeleteFishka = NameOf(Word::DeleteFishka);
+constexpr std::string_view kInstallPriorPos = NameOf(Word::InstallPriorPos);
+constexpr std::string_view kFileWrite = NameOf(Word::FileWrite);
+constexpr std::string_view kInstallParametr = NameOf(Word::InstallParametr);
 constexpr std::string_view kCreateOnePrefix = "Create_One|";
 
 std::string Indexed(std::string_view name, int j) {

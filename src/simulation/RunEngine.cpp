@@ -6,6 +6,7 @@
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
+#include "script/LanguageWords.h"
 #include "script/TextRules.h"
 #include "simulation/RunHeard.h"
 
@@ -13,8 +14,9 @@ namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kMainKey = "main";
-constexpr std::string_view kCreateFishkaOne = "CreateFishka_One";
+// Found as a word in any case.
+constexpr std::string_view kMainKey = NameOf(Word::Main);
+constexpr std::string_view kCreateFishkaOne = NameOf(Word::CreateFishkaOne);
 
 TokenStyle StyleFrom(const TSettings& settings) {
   TokenStyle style;

@@ -2,6 +2,7 @@
 // random choice among outputs.
 #include "model/ModelQueries.h"
 #include "script/BuiltinLookup.h"
+#include "script/LanguageWords.h"
 #include "script/RandomGenerator.h"
 #include "simulation/RunEngine.h"
 
@@ -9,10 +10,10 @@ namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kCreateFishka = "Create_Fishka";
-constexpr std::string_view kInstallPosition = "Install_Position";
-constexpr std::string_view kInstallParametr = "Install_Parametr";
-constexpr std::string_view kSumSize = "Sum_Size";
+constexpr std::string_view kCreateFishka = NameOf(Word::CreateFishka);
+constexpr std::string_view kInstallPosition = NameOf(Word::InstallPosition);
+constexpr std::string_view kInstallParametr = NameOf(Word::InstallParametr);
+constexpr std::string_view kSumSize = NameOf(Word::SumSize);
 
 bool IsPositionTakingProcedures(const TimageS& element) {
   const char kind = KindLetter(element.Name);
