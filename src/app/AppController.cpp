@@ -98,7 +98,7 @@ TRedactor* AppController::MakeEditor() {
   auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; },
                                [this] { return ElementNames(); });
   connect(editor, &TRedactor::closed, this, &AppController::EndModel);
-  connect(editor, &TRedactor::helpRequested, this, [this](const std::string& word) { Help()->ShowHelpFor(word); });
+  connect(editor, &TRedactor::helpRequested, this, [this, editor] { Help()->ShowHelpFor(editor->LanguageWordAtCaret()); });
   sharedKeys_.Watch(editor);
   return editor;
 }
@@ -149,7 +149,7 @@ THelpWindow* AppController::Help() {
 
 void AppController::HelpKey(QWidget* window) {
   if (window != nullptr && window == editor_)
-    Help()->ShowHelpFor(editor_->WordAtCaret());
+    Help()->ShowHelpFor(editor_->LanguageWordAtCaret());
   else
     Help()->ShowGuide();
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -198,6 +200,15 @@ void THelpWindow::BuildIndex() {
 }
 
 void THelpWindow::Bring() {
+  if (!placed_) {
+    // The first time in the middle of the screen, no larger than it.
+    placed_ = true;
+    if (const QScreen* where = QGuiApplication::primaryScreen()) {
+      const QRect room = where->availableGeometry();
+      resize(size().boundedTo(room.size() * 9 / 10));
+      move(room.center() - rect().center());
+    }
+  }
   show();
   if (isMinimized()) showNormal();
   raise();
@@ -219,15 +230,13 @@ void THelpWindow::ShowReference() {
   Bring();
 }
 
-bool THelpWindow::ShowHelpFor(const std::string& word) {
-  const LanguageWord* known = FindLanguageWord(word);
-  if (known == nullptr) {
+void THelpWindow::ShowHelpFor(const LanguageWord* word) {
+  if (word == nullptr) {
     ShowGuide();
-    return false;
+    return;
   }
-  ShowPage(ReferencePageOf(*known));
+  ShowPage(ReferencePageOf(*word));
   Bring();
-  return true;
 }
 
 void THelpWindow::ShowPage(const QUrl& page) {

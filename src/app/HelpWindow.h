@@ -35,9 +35,8 @@ class THelpWindow : public QWidget {
   void ShowGuide();
   // Shows the window with the reference's first page.
   void ShowReference();
-  // The reference page of the word (Windows-1251), or the guide when the word is none of the
-  // language's. True when the word's page is shown.
-  bool ShowHelpFor(const std::string& word);
+  // The reference page of the word, or the guide when there is none.
+  void ShowHelpFor(const LanguageWord* word);
   void ShowPage(const QUrl& page);
   QUrl CurrentPage() const;
 
@@ -57,6 +56,7 @@ class THelpWindow : public QWidget {
   std::map<QString, QTreeWidgetItem*> items_;  // by page address without an anchor
   std::map<QString, QString> plainTexts_;
   QUrl lastGuidePage_;
+  bool placed_ = false;
 };
 
 }  // namespace kaldo

@@ -232,7 +232,7 @@ void TRedactor::CreateCommands() {
                  [this] { TextControl()->OpenCompletion(); }),
       shownOnly(QStringLiteral("Создать процедуру для объявления"), QStringLiteral("Ctrl+Shift+C"),
                 [this] { CreateProcedureAtCaret(); }),
-      shownOnly(QStringLiteral("Справка по слову"), QStringLiteral("F1"), [this] { emit helpRequested(WordAtCaret()); }),
+      shownOnly(QStringLiteral("Справка по слову"), QStringLiteral("F1"), [this] { emit helpRequested(); }),
   };
   TextControl()->SetMenuCommands(commands);
 }
@@ -268,10 +268,10 @@ void TRedactor::ToggleComments() {
   RichEdit1->setTextCursor(selection);
 }
 
-std::string TRedactor::WordAtCaret() const {
+const LanguageWord* TRedactor::LanguageWordAtCaret() const {
   const QTextCursor cursor = RichEdit1->textCursor();
   const std::string line = UnitLineBytes(cursor.block().text());
-  return std::string(WordAt(line, static_cast<std::size_t>(cursor.positionInBlock())));
+  return LanguageWordAt(line, static_cast<std::size_t>(cursor.positionInBlock()));
 }
 
 void TRedactor::SetLineMarks(std::map<int, QString> marks) { TextControl()->SetLineMarks(std::move(marks)); }

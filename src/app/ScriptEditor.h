@@ -19,6 +19,7 @@
 #include "model/Net.h"
 #include "model/Settings.h"
 #include "platform/MaximisedBand.h"
+#include "script/LanguageWords.h"
 #include "script/UnitText.h"
 
 class QAction;
@@ -70,8 +71,8 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   // ---- editing commands ----
   // The lines of the selection (or the caret's line) commented out, or in when all are comments.
   void ToggleComments();
-  // The word at the caret (Windows-1251), what F1 looks up.
-  std::string WordAtCaret() const;
+  // The word of the language at the caret, what F1 looks up; null when there is none.
+  const LanguageWord* LanguageWordAtCaret() const;
   // Marks in the line-number margin: line index (from 0) and the text its tooltip shows.
   void SetLineMarks(std::map<int, QString> marks);
   // The element names are asked again (the colours follow them).
@@ -88,8 +89,8 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
  signals:
   // The window was closed (it is only hidden): the open model ends.
   void closed();
-  // The reference for a word (Windows-1251) is asked for from the editor's menu.
-  void helpRequested(const std::string& word);
+  // The reference of the word at the caret is asked for from the editor's menu.
+  void helpRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -80,6 +80,7 @@ FindReplaceBar::FindReplaceBar(QPlainTextEdit* text, QWidget* parent) : QWidget(
   layout->setSpacing(2);
   layout->addLayout(findRow);
   layout->addWidget(replaceRow_);
+  setTabOrder(FindField, ReplaceField);  // Tab goes from what to find to what to put instead
 
   connect(next, &QPushButton::clicked, this, &FindReplaceBar::FindNext);
   connect(previous, &QPushButton::clicked, this, &FindReplaceBar::FindPrevious);

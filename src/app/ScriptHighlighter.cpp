@@ -1,5 +1,8 @@
 #include "app/ScriptHighlighter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/UnitTextEdit.h"
 
 namespace kaldo {
@@ -24,7 +27,36 @@ constexpr CategoryLook kLooks[] = {
     {TextCategory::Comment, 60, 0, false, true},        // grey
 };
 
-bool IsDark(const QColor& colour) { return colour.lightnessF() < 0.5; }
+// Relative luminance, as contrast is judged: 0 black, 1 white.
+double Luminance(const QColor& colour) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+// Text reads against the background when this contrast is reached (where the hue allows it).
+constexpr double kReadableContrast = 4.5;
+
+// The hue at the lightness nearest its middle that reads on the background, lighter on a dark
+// background and darker on a light one.
+QColor Readable(int hue, int saturation, const QColor& background, bool darkBackground) {
+  QColor colour = QColor::fromHsl(hue, saturation, darkBackground ? 160 : 100);
+  for (int lightness = colour.lightness(); ContrastRatio(colour, background) < kReadableContrast;) {
+    lightness += darkBackground ? 8 : -8;
+    if (lightness < 0 || lightness > 255) break;
+    colour = QColor::fromHsl(hue, saturation, lightness);
+  }
+  return colour;
+}
 
 // A colour between two others (0: first, 1: second).
 QColor Mix(const QColor& a, const QColor& b, double part) {
@@ -37,12 +69,10 @@ QColor Mix(const QColor& a, const QColor& b, double part) {
 
 EditorPalette DerivePalette(const QColor& background, const QColor& text) {
   EditorPalette palette;
-  const bool dark = IsDark(background);
-  for (const CategoryLook& look : kLooks) {
-    // Dark strong colours on a light background, light ones on a dark background.
-    const int lightness = look.saturation == 0 ? (dark ? 150 : 120) : (dark ? 175 : 90);
-    palette.categories[look.category] = QColor::fromHsl(look.hue, look.saturation, lightness);
-  }
+  // Light colours where white would read better than black.
+  const bool dark = ContrastRatio(Qt::white, background) > ContrastRatio(Qt::black, background);
+  for (const CategoryLook& look : kLooks)
+    palette.categories[look.category] = Readable(look.hue, look.saturation, background, dark);
   palette.currentLine = Mix(background, dark ? QColor(Qt::white) : QColor(40, 90, 200), dark ? 0.10 : 0.08);
   palette.bracket = Mix(background, dark ? QColor(255, 220, 80) : QColor(255, 200, 0), dark ? 0.35 : 0.45);
   palette.marginBackground = Mix(background, text, 0.06);

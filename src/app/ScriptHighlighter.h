@@ -21,6 +21,8 @@ struct EditorPalette {
   QColor mark;  // a marked line's sign in the margin
 };
 EditorPalette DerivePalette(const QColor& background, const QColor& text);
+// How well one colour reads on the other: from 1 (the same) to 21 (black and white).
+double ContrastRatio(const QColor& a, const QColor& b);
 
 class ScriptHighlighter : public QSyntaxHighlighter {
   Q_OBJECT

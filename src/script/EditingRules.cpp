@@ -38,6 +38,17 @@ std::string_view WordAt(std::string_view line, std::size_t index) {
   return line.substr(start, end - start);
 }
 
+const LanguageWord* LanguageWordAt(std::string_view line, std::size_t index) {
+  index = std::min(index, line.size());
+  if (const LanguageWord* word = FindLanguageWord(WordAt(line, index)); word != nullptr) return word;
+  for (std::size_t at : {index, index - 1}) {  // after the caret first; index - 1 wraps at 0
+    if (at >= line.size() || !InCode(line, at)) continue;
+    const LanguageWord* found = FindLanguageWord(line.substr(at, 1));
+    if (found != nullptr && found->kind == WordKind::Operator) return found;
+  }
+  return nullptr;
+}
+
 std::size_t WordStartBefore(std::string_view line, std::size_t index) {
   index = std::min(index, line.size());
   while (index > 0 && IsIdentifierChar(line[index - 1])) --index;

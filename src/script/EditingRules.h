@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "script/LanguageWords.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
@@ -21,6 +22,11 @@ struct TextPosition {
 // The identifier (identifier characters of the language) that the caret at `index` touches:
 // the one it stands in or right after, else the one right before it; "" when none.
 std::string_view WordAt(std::string_view line, std::size_t index);
+
+// The word of the language the caret at `index` touches: the identifier there (WordAt) when it
+// is one, else an operator character right after or before the caret outside a comment; null
+// when none.
+const LanguageWord* LanguageWordAt(std::string_view line, std::size_t index);
 
 // Where the identifier that ends at `index` begins (index itself when the character before it
 // is no identifier character): what completion completes is line[start, index).

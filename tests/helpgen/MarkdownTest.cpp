@@ -32,6 +32,10 @@ TEST(Markdown, EachFormOfTheSubset) {
       {"list with nesting and continuation", "- a\n  ещё\n  - b\n- c\n",
        "<ul>\n<li>a ещё<ul>\n<li>b</li>\n</ul>\n</li>\n<li>c</li>\n</ul>\n"},
       {"ordered list over a blank line", "1. a\n\n2. b\n", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n"},
+      {"code and a paragraph inside an item", "- a:\n\n  ```\n  x;\n    y;\n  ```\n\n  then\n- b\n",
+       "<ul>\n<li>a:<pre>x;\n  y;</pre><p>then</p></li>\n<li>b</li>\n</ul>\n"},
+      {"code right under an item", "- a\n  ```\n  x\n  ```\n", "<ul>\n<li>a<pre>x</pre></li>\n</ul>\n"},
+      {"a blank line before unindented text ends the list", "- a\n\nb\n", "<ul>\n<li>a</li>\n</ul>\n<p>b</p>\n"},
       {"list ends the paragraph", "текст\n- a\n", "<p>текст</p>\n<ul>\n<li>a</li>\n</ul>\n"},
       {"table", "| A | B |\n|---|:-:|\n| `x\\|y` | 2 |\n",
        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<tr><th>A</th><th>B</th></tr>\n"

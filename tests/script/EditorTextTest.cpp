@@ -136,6 +136,28 @@ TEST(WordAtCaret, TheWordTheCaretStandsInOrTouches) {
   for (const auto& c : cases) EXPECT_EQ(WordAt(c.line, c.index), c.word) << c.line << " @" << c.index;
 }
 
+TEST(WordAtCaret, TheLanguagesWordForTheReference) {
+  const struct {
+    const char* line;
+    std::size_t index;
+    const char* word;  // nullptr: none
+  } cases[] = {
+      {"install_znak := 5;", 3, "Install_Znak"}, {"x := rnd(3);", 6, "rnd"},   {"x := 8/2;", 6, "/"},
+      {"x := 8/2;", 7, "/"},                    {"x := 0-7;", 7, "-"},       {"CIRCLE1 := 2", 2, nullptr},
+      {"// a/b", 4, nullptr},                   {"a := 2", 1, nullptr},      {"", 0, nullptr},
+      {"*", 0, "*"},
+  };
+  for (const auto& c : cases) {
+    const LanguageWord* found = LanguageWordAt(c.line, c.index);
+    if (c.word == nullptr) {
+      EXPECT_EQ(found, nullptr) << c.line << " @" << c.index;
+    } else {
+      ASSERT_NE(found, nullptr) << c.line << " @" << c.index;
+      EXPECT_EQ(found->name, c.word) << c.line << " @" << c.index;
+    }
+  }
+}
+
 TEST(WordAtCaret, WhatCompletionCompletesEndsAtTheCaret) {
   EXPECT_EQ(WordStartBefore("  Inst", 6), 2u);
   EXPECT_EQ(WordStartBefore("  Inst", 4), 2u);

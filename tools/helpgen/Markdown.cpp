@@ -267,28 +267,60 @@ class Blocks {
   }
 
  private:
-  // The items at this indent from line i on, with lists nested deeper inside them.
+  // The items at this indent from line i on, with what is indented under an item (more text,
+  // fenced code, a blank line and another paragraph, lists nested deeper) inside it.
   std::string List(std::size_t& i, std::size_t indent, Inline& text) {
     ListMarker marker;
     ListItem(lines_[i], marker);
     const bool ordered = marker.ordered;
     std::string out = ordered ? "<ol>\n" : "<ul>\n";
     while (i < lines_.size() && ListItem(lines_[i], marker) && marker.indent == indent && marker.ordered == ordered) {
-      std::string item(Trim(lines_[i].substr(marker.textAt)));
-      std::string nested;
-      for (++i; i < lines_.size() && !IsBlank(lines_[i]);) {
+      const std::size_t textAt = marker.textAt;
+      std::string paragraph(Trim(lines_[i].substr(textAt)));
+      std::string inside;  // the item's HTML so far, the open paragraph aside
+      bool first = true;
+      auto closeParagraph = [&] {
+        if (paragraph.empty()) return;
+        inside += first ? text.Render(paragraph) : "<p>" + text.Render(paragraph) + "</p>";
+        first = false;
+        paragraph.clear();
+      };
+      for (++i; i < lines_.size();) {
+        const std::string_view line = lines_[i];
+        if (IsBlank(line)) {
+          // A blank line goes on with the item only when indented text follows it.
+          std::size_t next = i;
+          while (next < lines_.size() && IsBlank(lines_[next])) ++next;
+          if (next == lines_.size() || Indent(lines_[next]) <= indent) break;
+          ListMarker inner;
+          if (ListItem(lines_[next], inner) && inner.indent <= indent) break;
+          closeParagraph();
+          i = next;
+          continue;
+        }
         ListMarker inner;
-        if (ListItem(lines_[i], inner)) {
+        if (ListItem(line, inner)) {
           if (inner.indent <= indent) break;
-          nested += List(i, inner.indent, text);
-        } else if (Indent(lines_[i]) > indent) {
-          item += " " + std::string(Trim(lines_[i]));
-          ++i;
-        } else {
+          closeParagraph();
+          inside += List(i, inner.indent, text);
+        } else if (Indent(line) <= indent) {
           break;
+        } else if (StartsWith(Trim(line), "```")) {
+          closeParagraph();
+          const std::size_t strip = Indent(line);
+          std::string code;
+          for (++i; i < lines_.size() && !StartsWith(Trim(lines_[i]), "```"); ++i)
+            code += std::string(lines_[i].substr(std::min(strip, Indent(lines_[i])))) + "\n";
+          ++i;
+          if (!code.empty()) code.pop_back();
+          inside += "<pre>" + Escape(code) + "</pre>";
+        } else {
+          paragraph += (paragraph.empty() ? "" : " ") + std::string(Trim(line));
+          ++i;
         }
       }
-      out += "<li>" + text.Render(item) + nested + "</li>\n";
+      closeParagraph();
+      out += "<li>" + inside + "</li>\n";
       // A blank line between items keeps the list going.
       if (i + 1 < lines_.size() && IsBlank(lines_[i]) && ListItem(lines_[i + 1], marker) && marker.indent == indent &&
           marker.ordered == ordered)
