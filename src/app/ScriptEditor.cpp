@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QMimeData>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,7 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppInfo.h"
 #include "app/ScriptEditorBars.h"
 #include "app/UnitTextEdit.h"
 #include "editor/QtSurface.h"
@@ -42,6 +39,7 @@ constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
 constexpr Colour kBuiltInFontColour = kSystemColourBase + 8;  // clWindowText
 // Cyrillic capital Es lies on the key of the Latin C in the Russian layout.
 constexpr int kCyrillicEsKey = 0x0421;
+
 }  // namespace
 
 TRedactor::TRedactor(MainFrameSource mainFrame, std::function<std::vector<std::string>()> elementNames,
