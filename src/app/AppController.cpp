@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppResources.h"
+#include "app/HelpWindow.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/RunForm.h"
@@ -20,6 +21,7 @@ AppController::AppController(const QString& commandLineModel) {
   EnsureEditorResources();
   EnsureAppResources();
   sharedKeys_.Add(Qt::Key_F9, [this] { main_->RunCommand(); });
+  sharedKeys_.Add(Qt::Key_F1, [this](QWidget* window) { HelpKey(window); });
 
   main_ = new TGlavNa1(*this);
   RegisterFileTypeReportingFailures(main_);
@@ -43,6 +45,7 @@ AppController::~AppController() {
     delete window;
     window = nullptr;
   };
+  release(help_);
   release(setupDialog_);
   release(runLengthDialog_);
   release(runView_);
@@ -57,6 +60,8 @@ void AppController::WireMainWindow() {
   sharedKeys_.Watch(main_);
   connect(main_, &TGlavNa1::runRequested, this, [this] { runLengthDialog_->ShowModal(); });
   connect(main_, &TGlavNa1::aboutBoxRequested, this, [this] { aboutBox_->exec(); });
+  connect(main_, &TGlavNa1::guideRequested, this, [this] { Help()->ShowGuide(); });
+  connect(main_, &TGlavNa1::referenceRequested, this, [this] { Help()->ShowReference(); });
   connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] { setupDialog_->ShowModal(); });
   connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
   connect(main_, &TGlavNa1::closing, this, [this] { SaveSettings(main_->SettingsPath(), WindowsOfSettings()); });
@@ -90,9 +95,11 @@ TRabForm* AppController::MakeWorkArea() {
 }
 
 TRedactor* AppController::MakeEditor() {
-  auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; });
+  auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; },
+                               [this] { return ElementNames(); });
   editor->SetNetSource([this]() -> const Net* { return workArea_ ? &workArea_->Model() : nullptr; });
   connect(editor, &TRedactor::closed, this, &AppController::EndModel);
+  connect(editor, &TRedactor::helpRequested, this, [this, editor] { Help()->ShowHelpFor(editor->LanguageWordAtCaret()); });
   sharedKeys_.Watch(editor);
   return editor;
 }
@@ -123,6 +130,30 @@ void AppController::GiveEventProcedure(TimageS& element) {
   if (!editor_) return;
   const std::string eventName = inspector_ ? inspector_->EventNameCell() : std::string(kEventOnChange);
   editor_->CreateEventProcedure(EventProcedureHeader(element.Name, eventName), element);
+}
+
+std::vector<std::string> AppController::ElementNames() const {
+  std::vector<std::string> names;
+  if (TRabForm* area = workArea_) {
+    for (const NetObject& object : area->Model().NetList())
+      if (const auto* element = std::get_if<TimageS*>(&object); element && (*element)->Visible)
+        names.push_back((*element)->Name);
+  }
+  return names;
+}
+
+// ---- help ----
+
+THelpWindow* AppController::Help() {
+  if (help_ == nullptr) help_ = new THelpWindow();
+  return help_;
+}
+
+void AppController::HelpKey(QWidget* window) {
+  if (window != nullptr && window == editor_)
+    Help()->ShowHelpFor(editor_->LanguageWordAtCaret());
+  else
+    Help()->ShowGuide();
 }
 
 // ---- the settings file ----

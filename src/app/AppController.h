@@ -13,11 +13,14 @@
 #include "app/SharedKeys.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kaldo {
 
 class TAboutBox;
 class TGlavNa1;
+class THelpWindow;
 class TInspector;
 class TOKBottomDlg;
 class TRabForm;
@@ -44,6 +47,8 @@ class AppController : public QObject, public OpenModel {
   TRunForm* RunView() const { return runView_; }
   TOKBottomDlg* RunLengthDialog() const { return runLengthDialog_; }
   TSetupForm* SetupDialog() const { return setupDialog_; }
+  // The help window, made when it is first asked for.
+  THelpWindow* Help();
 
   // OpenModel
   TRabForm* WorkArea() const override;
@@ -64,8 +69,12 @@ class AppController : public QObject, public OpenModel {
   // area and the inspector shown.
   void FirstShown();
   SettingsWindows WindowsOfSettings() const;
+  // F1: in the script editor the reference of the word at the caret (the guide when it is none
+  // of the language's), elsewhere the guide.
+  void HelpKey(QWidget* window);
+  std::vector<std::string> ElementNames() const;
 
-  // The keys every window shares: F9, the Run command.
+  // The keys every window shares: F9, the Run command; F1, the help.
   SharedKeys sharedKeys_;
   TGlavNa1* main_ = nullptr;
   QPointer<TRabForm> workArea_;
@@ -75,6 +84,7 @@ class AppController : public QObject, public OpenModel {
   TRunForm* runView_ = nullptr;
   TOKBottomDlg* runLengthDialog_ = nullptr;
   TSetupForm* setupDialog_ = nullptr;
+  THelpWindow* help_ = nullptr;
 };
 
 }  // namespace kaldo

@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
-static void InitAppResources() { Q_INIT_RESOURCE(app); }
+static void InitAppResources() {
+  Q_INIT_RESOURCE(app);
+  Q_INIT_RESOURCE(help);
+}
 
 namespace kaldo {
 

@@ -109,7 +109,9 @@ void TGlavNa1::CreateMenus() {
   connect(StartMenu, &QMenu::aboutToShow, this, [this] { StartItem->setEnabled(RunEnabled()); });
 
   HelpMenu = new QMenu(QStringLiteral("Помощь"), this);
-  HelpMenu->addAction(QStringLiteral("Помощь"));  // what it should offer is not settled
+  // F1 is every window's key for the guide (the shared keys); the menu only shows it.
+  HelpMenu->addAction(QStringLiteral("Руководство пользователя\tF1"), this, &TGlavNa1::guideRequested);
+  HelpMenu->addAction(QStringLiteral("Справочник языка процедур"), this, &TGlavNa1::referenceRequested);
   HelpMenu->addSeparator();
   HelpMenu->addAction(QStringLiteral("О программе"), this, &TGlavNa1::aboutBoxRequested);
 }

@@ -3,7 +3,8 @@
 // buttons, file buttons, view buttons, the palette of drawing tools, the progress indicator).
 // It owns the file commands (on the open model it is given), the palette and the Run button and
 // menu item. What its menus and buttons ask of the other windows goes out as signals: the run
-// length dialog, the about box, the settings dialog, reading and writing the settings file.
+// length dialog, the about box, the help, the settings dialog, reading and writing the settings
+// file.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -108,6 +109,9 @@ class TGlavNa1 : public QMainWindow {
   // The Run command while Run is enabled: the run length dialog is to be shown.
   void runRequested();
   void aboutBoxRequested();
+  // "Помощь": the user guide, the reference of the procedure language.
+  void guideRequested();
+  void referenceRequested();
   void settingsDialogRequested();
   // Shown for the first time: the settings file is to be read and the other windows shown.
   void firstShown();

@@ -1,10 +1,11 @@
 #include "app/ScriptEditor.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QMimeData>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -14,13 +15,18 @@
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
+#include "app/ScriptEditorBars.h"
 #include "app/ScriptWarnings.h"
+#include "app/UnitTextEdit.h"
 #include "editor/QtSurface.h"
 #include "model/ColourTable.h"
 #include "model/ElementEvent.h"
 #include "model/TextEncoding.h"
+#include "script/Completion.h"
+#include "script/EditingRules.h"
 #include "script/ScriptEditorRules.h"
 #include "script/UnitLines.h"
+#include "script/UnitOutline.h"
 
 namespace kaldo {
 
@@ -36,96 +42,36 @@ constexpr Colour kBuiltInBackground = kSystemColourBase + 5;  // clWindow
 constexpr Colour kBuiltInFontColour = kSystemColourBase + 8;  // clWindowText
 // Cyrillic capital Es lies on the key of the Latin C in the Russian layout.
 constexpr int kCyrillicEsKey = 0x0421;
-const QString kUnencodableText =
-    QStringLiteral("Символ «%1» нельзя сохранить в кодировке Windows-1251; текст не вставлен.");
-
-// Windows-1251 has no character for byte 0x98; reading turns it into U+FFFD, writing turns that
-// back, so the byte survives the editor.
-constexpr unsigned char kUnmappedByte = 0x98;
-
-std::string LineToCp1251(const QString& line) {
-  if (std::optional<std::string> bytes = TryUtf8ToCp1251(line.toStdString())) return *bytes;
-  std::string bytes;
-  for (QChar c : line) {
-    if (c == QChar::ReplacementCharacter) {
-      bytes += static_cast<char>(kUnmappedByte);
-    } else if (std::optional<std::string> one = TryUtf8ToCp1251(QString(c).toStdString())) {
-      bytes += *one;
-    } else {
-      bytes += '?';  // not reached: such characters are refused when typed or pasted
-    }
-  }
-  return bytes;
-}
-
-// The first character of text that Windows-1251 cannot hold; a null character when there is none.
-QChar FirstUnencodable(const QString& text) {
-  for (QChar c : text) {
-    if (c == QChar::ReplacementCharacter || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
-        c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-      continue;
-    if (c.isSurrogate() || !TryUtf8ToCp1251(QString(c).toStdString())) return c.isSurrogate() ? QChar(0xFFFD) : c;
-  }
-  return QChar();
-}
-
-// The text control: refuses what Windows-1251 cannot hold instead of turning it into "?".
-class UnitTextEdit : public QPlainTextEdit {
- public:
-  explicit UnitTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!event->text().isEmpty() && Refused(event->text())) return;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
-      // Shift+Enter would break the line inside its paragraph; every break starts a new line of
-      // the unit, so that the caret's line is the line the rules see.
-      QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
-                      event->isAutoRepeat(), event->count());
-      QPlainTextEdit::keyPressEvent(&plain);
-      return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-  }
-  void inputMethodEvent(QInputMethodEvent* event) override {
-    if (Refused(event->commitString())) {
-      event->setCommitString(QString());
-    }
-    QPlainTextEdit::inputMethodEvent(event);
-  }
-  void insertFromMimeData(const QMimeData* source) override {
-    if (!source->hasText()) return;
-    QString text = source->text();
-    if (Refused(text)) return;
-    // Pasted line and paragraph separators become plain line breaks, as typed ones do.
-    text.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    insertPlainText(text);
-  }
-
- private:
-  bool Refused(const QString& text) {
-    const QChar bad = FirstUnencodable(text);
-    if (bad.isNull()) return false;
-    // Shown after the event, so that the control is not in the middle of an edit.
-    QTimer::singleShot(0, this, [this, bad] {
-      QMessageBox::warning(window(), kApplicationTitle, kUnencodableText.arg(bad));
-    });
-    return true;
-  }
-};
 
 }  // namespace
 
-TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
-    : QWidget(parent), background_(kBuiltInBackground), fontColour_(kBuiltInFontColour) {
+TRedactor::TRedactor(MainFrameSource mainFrame, std::function<std::vector<std::string>()> elementNames,
+                     QWidget* parent)
+    : QWidget(parent),
+      background_(kBuiltInBackground),
+      fontColour_(kBuiltInFontColour),
+      elementNames_(std::move(elementNames)) {
   setObjectName(QStringLiteral("Redactor"));
   setWindowTitle(kScriptEditorCaption);
-  RichEdit1 = new UnitTextEdit(this);
+  auto* text = new UnitTextEdit(this);
+  RichEdit1 = text;
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->installEventFilter(this);
+  text->SetCompletionWords([this] { return CompletionWords(); });
+
+  Procedures = new ProcedureChooser(RichEdit1, [this] { return UnitProcedures(CurrentLines()); }, this);
+  FindBar = new FindReplaceBar(RichEdit1, this);
+  LineBar = new GoToLineBar(RichEdit1, this);
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(4, 2, 4, 2);
+  auto* procedureLabel = new QLabel(QStringLiteral("Процедура:"), this);
+  procedureLabel->setBuddy(Procedures);
+  top->addWidget(procedureLabel);
+  top->addWidget(Procedures);
+  top->addStretch(1);
   // The warnings list under the text; the text keeps every extra pixel of the window.
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->setChildrenCollapsible(false);
@@ -139,9 +85,15 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
     RichEdit1->centerCursor();
     RichEdit1->setFocus();
   });
+  connect(warnings_, &ScriptWarnings::warningsChanged, this, &TRedactor::MarkWarnedLines);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(splitter);
+  layout->setSpacing(0);
+  layout->addLayout(top);
+  layout->addWidget(splitter, 1);
+  layout->addWidget(FindBar);
+  layout->addWidget(LineBar);
+  CreateCommands();
 
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(kBuiltInFontSize);
@@ -155,6 +107,7 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
   refreshTimer_->setInterval(kRefreshDelayMs);
   connect(refreshTimer_, &QTimer::timeout, this, [this] {
     if (linesStale_) RefreshLines();
+    Procedures->Refresh();
   });
   connect(RichEdit1->document(), &QTextDocument::contentsChanged, this, [this] {
     linesStale_ = true;
@@ -163,6 +116,7 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
   });
   SetLines(UnitTemplate());
   RichEdit1->document()->clearUndoRedoStacks();
+  RefreshElementNames();
 
   move(kBuiltInPosition);
   resize(kBuiltInClientSize);
@@ -172,12 +126,14 @@ TRedactor::TRedactor(MainFrameSource mainFrame, QWidget* parent)
 
 TRedactor::~TRedactor() = default;
 
+UnitTextEdit* TRedactor::TextControl() const { return static_cast<UnitTextEdit*>(RichEdit1); }
+
 // ---------------------------------------------------------------- lines
 
 UnitText TRedactor::ReadLinesFromText() const {
   UnitText lines;
   for (QTextBlock block = RichEdit1->document()->begin(); block.isValid(); block = block.next()) {
-    for (const QString& line : block.text().split(QChar::LineSeparator)) lines.push_back(LineToCp1251(line));
+    for (const QString& line : block.text().split(QChar::LineSeparator)) lines.push_back(UnitLineBytes(line));
   }
   return lines;
 }
@@ -209,6 +165,7 @@ void TRedactor::SetLines(const UnitText& lines) {
   QStringList texts;
   for (const std::string& line : lines) texts << QString::fromStdString(Cp1251ToUtf8(line));
   RichEdit1->setPlainText(texts.join(QLatin1Char('\n')));
+  Procedures->Refresh();
 }
 
 void TRedactor::ReplaceLines(const UnitText& lines) {
@@ -258,6 +215,111 @@ std::vector<std::string> TRedactor::DeclarationsFor(const std::string& text) con
   return kaldo::DeclarationsFor(text, CurrentLines());
 }
 
+// ---------------------------------------------------------------- editing commands
+
+QAction* TRedactor::AddCommand(const QString& caption, const QKeySequence& keys, std::function<void()> command) {
+  auto* action = new QAction(caption, this);
+  action->setShortcut(keys);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);  // this window only
+  connect(action, &QAction::triggered, this, std::move(command));
+  addAction(action);
+  return action;
+}
+
+void TRedactor::CreateCommands() {
+  // A command whose key another handler takes (Ctrl+Shift+C in any keyboard layout below, F1 in
+  // every window) is offered in the menu with its key shown but not bound here.
+  auto shownOnly = [this](const QString& caption, const QString& keys, std::function<void()> command) {
+    auto* action = new QAction(caption + QLatin1Char('\t') + keys, this);
+    connect(action, &QAction::triggered, this, std::move(command));
+    return action;
+  };
+  QList<QAction*> commands = {
+      AddCommand(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindBar->OpenFind(); }),
+      AddCommand(QStringLiteral("Заменить…"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] { FindBar->OpenReplace(); }),
+      AddCommand(QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), [this] { FindBar->FindNext(); }),
+      AddCommand(QStringLiteral("Найти ранее"), QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindBar->FindPrevious(); }),
+      AddCommand(QStringLiteral("Перейти к строке…"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LineBar->Open(); }),
+      AddCommand(QStringLiteral("Перейти к процедуре…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                 [this] {
+                   Procedures->setFocus();
+                   Procedures->showPopup();
+                 }),
+      AddCommand(QStringLiteral("Закомментировать или раскомментировать строки"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
+                 [this] { ToggleComments(); }),
+      AddCommand(QStringLiteral("Дополнить слово"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+                 [this] { TextControl()->OpenCompletion(); }),
+      shownOnly(QStringLiteral("Создать процедуру для объявления"), QStringLiteral("Ctrl+Shift+C"),
+                [this] { CreateProcedureAtCaret(); }),
+      shownOnly(QStringLiteral("Справка по слову"), QStringLiteral("F1"), [this] { emit helpRequested(); }),
+  };
+  TextControl()->SetMenuCommands(commands);
+}
+
+void TRedactor::ToggleComments() {
+  QTextCursor cursor = RichEdit1->textCursor();
+  QTextDocument* document = RichEdit1->document();
+  const QTextBlock firstBlock = document->findBlock(cursor.selectionStart());
+  QTextBlock lastBlock = document->findBlock(cursor.selectionEnd());
+  // A selection ending at the start of a line leaves that line alone.
+  if (cursor.hasSelection() && lastBlock != firstBlock && cursor.selectionEnd() == lastBlock.position())
+    lastBlock = lastBlock.previous();
+  UnitText lines;
+  for (QTextBlock b = firstBlock; b.isValid(); b = b.next()) {
+    lines.push_back(UnitLineBytes(b.text()));
+    if (b == lastBlock) break;
+  }
+  const UnitText before = lines;
+  if (!ToggleLineComments(lines, 0, static_cast<int>(lines.size()) - 1)) return;
+  QTextCursor edit(document);
+  edit.beginEditBlock();
+  QTextBlock b = firstBlock;
+  for (std::size_t i = 0; i < lines.size(); ++i, b = b.next()) {
+    if (lines[i] == before[i]) continue;
+    QTextCursor line(b);
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    line.insertText(QString::fromStdString(Cp1251ToUtf8(lines[i])));
+  }
+  edit.endEditBlock();
+  // The lines stay selected, so that the command can be given again.
+  QTextCursor selection(firstBlock);
+  selection.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+  RichEdit1->setTextCursor(selection);
+}
+
+const LanguageWord* TRedactor::LanguageWordAtCaret() const {
+  const QTextCursor cursor = RichEdit1->textCursor();
+  const std::string line = UnitLineBytes(cursor.block().text());
+  return LanguageWordAt(line, static_cast<std::size_t>(cursor.positionInBlock()));
+}
+
+void TRedactor::SetLineMarks(std::map<int, QString> marks) { TextControl()->SetLineMarks(std::move(marks)); }
+
+void TRedactor::MarkWarnedLines() {
+  std::map<int, QString> marks;
+  for (const ProcedureWarning& warning : warnings_->Warnings()) {
+    if (!warning.line) continue;
+    QString& mark = marks[static_cast<int>(*warning.line)];
+    if (!mark.isEmpty()) mark += QLatin1Char('\n');
+    mark += QString::fromStdString(Cp1251ToUtf8(warning.text));
+  }
+  SetLineMarks(std::move(marks));
+}
+
+void TRedactor::RefreshElementNames() {
+  ElementNames names;
+  if (elementNames_)
+    for (std::string& name : elementNames_()) names.insert(std::move(name));
+  TextControl()->Highlighter()->SetElementNames(std::move(names));
+}
+
+std::vector<std::string> TRedactor::CompletionWords() const {
+  const ElementNames& shown = TextControl()->Highlighter()->ElementNamesShown();
+  std::vector<std::string> procedures;
+  for (UnitProcedure& p : UnitProcedures(CurrentLines())) procedures.push_back(std::move(p.name));
+  return kaldo::CompletionWords(std::vector<std::string>(shown.begin(), shown.end()), procedures);
+}
+
 // ---------------------------------------------------------------- look
 
 int TRedactor::FontSize() const { return RichEdit1->font().pointSize(); }
@@ -278,12 +340,7 @@ void TRedactor::SetFontColour(Colour colour) {
   ApplyColours();
 }
 
-void TRedactor::ApplyColours() {
-  QPalette palette = RichEdit1->palette();
-  palette.setColor(QPalette::Base, ToQColor(background_));
-  palette.setColor(QPalette::Text, ToQColor(fontColour_));
-  RichEdit1->setPalette(palette);
-}
+void TRedactor::ApplyColours() { TextControl()->SetColours(ToQColor(background_), ToQColor(fontColour_)); }
 
 // ---------------------------------------------------------------- keys and closing
 
@@ -305,6 +362,12 @@ bool TRedactor::eventFilter(QObject* watched, QEvent* event) {
 
 void TRedactor::keyPressEvent(QKeyEvent* event) {
   if (!HandleKey(event)) QWidget::keyPressEvent(event);
+}
+
+void TRedactor::changeEvent(QEvent* event) {
+  // The net may have changed while another window was in front.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshElementNames();
+  QWidget::changeEvent(event);
 }
 
 void TRedactor::closeEvent(QCloseEvent* event) {

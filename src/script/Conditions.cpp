@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/LanguageWords.h"
 #include "script/NumberText.h"
 #include "script/TextRules.h"
 
@@ -13,9 +14,11 @@ namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kIfWord = "if";
-constexpr std::string_view kThenWord = "then";
-constexpr std::string_view kElseWord = "else";
+constexpr std::string_view kIfWord = NameOf(Word::If);
+constexpr std::string_view kThenWord = NameOf(Word::Then);
+constexpr std::string_view kElseWord = NameOf(Word::Else);
+constexpr std::string_view kAndWord = NameOf(Word::And);
+constexpr std::string_view kOrWord = NameOf(Word::Or);
 constexpr std::string_view kEndOfIf = "};";
 constexpr std::string_view kBlankLine = " ";
 constexpr char kHolds = '0';
@@ -108,12 +111,12 @@ std::vector<Connective> FindConnectives(std::string_view text) {
     return before && after;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.substr(i, 3) == "and" && standsAlone(i, 3)) {
-      found.push_back({i, 3, true});
-      i += 2;
-    } else if (text.substr(i, 2) == "or" && standsAlone(i, 2)) {
-      found.push_back({i, 2, false});
-      i += 1;
+    if (text.substr(i, kAndWord.size()) == kAndWord && standsAlone(i, kAndWord.size())) {
+      found.push_back({i, kAndWord.size(), true});
+      i += kAndWord.size() - 1;
+    } else if (text.substr(i, kOrWord.size()) == kOrWord && standsAlone(i, kOrWord.size())) {
+      found.push_back({i, kOrWord.size(), false});
+      i += kOrWord.size() - 1;
     }
   }
   return found;

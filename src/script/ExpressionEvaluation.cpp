@@ -9,6 +9,7 @@
 #include "model/TextEncoding.h"
 #include "model/TextHelpers.h"
 #include "script/ExpressionFailure.h"
+#include "script/LanguageWords.h"
 #include "script/NumberText.h"
 #include "script/RandomGenerator.h"
 
@@ -104,17 +105,17 @@ std::string EvaluateFlat(std::string_view expression) {
 }
 
 long double ApplyFunction(const std::string& name, long double x) {
-  if (name == "sin") return Checked(std::sin(x));
-  if (name == "cos") return Checked(std::cos(x));
-  if (name == "tg") return Checked(std::sin(x) / std::cos(x));
-  if (name == "atctg") return Checked(std::atan(x));
-  if (name == "abs") return Checked(std::fabs(x));
-  if (name == "exp") return Checked(std::exp(x));
-  if (name == "ln") {
+  if (name == NameOf(Word::Sin)) return Checked(std::sin(x));
+  if (name == NameOf(Word::Cos)) return Checked(std::cos(x));
+  if (name == NameOf(Word::Tg)) return Checked(std::sin(x) / std::cos(x));
+  if (name == NameOf(Word::Atctg)) return Checked(std::atan(x));
+  if (name == NameOf(Word::Abs)) return Checked(std::fabs(x));
+  if (name == NameOf(Word::Exp)) return Checked(std::exp(x));
+  if (name == NameOf(Word::Ln)) {
     if (!(x > 0)) Fail("логарифм нуля или отрицательного числа");
     return Checked(std::log(x));
   }
-  if (name == "rnd") {
+  if (name == NameOf(Word::Rnd)) {
     const long double range = std::nearbyint(Checked(x));  // the default mode: ties to even
     if (range < 0) Fail("отрицательный аргумент rnd");
     if (range > kLargestRandomRange) Fail("аргумент rnd больше 9223372036854775807");

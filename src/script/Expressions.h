@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/ExpressionEvaluation.h"
+#include "script/LanguageWords.h"
 #include "script/NumberText.h"
 #include "script/UnitText.h"
 
@@ -16,7 +17,9 @@ namespace kaldo {
 
 // The order of evaluation within one pass.
 inline constexpr std::array<std::string_view, 12> OperationNames = {
-    "cos", "sin", "tg", "rnd", "exp", "abs", "ln", "atctg", "*", "/", "-", "+"};
+    NameOf(Word::Cos), NameOf(Word::Sin),      NameOf(Word::Tg),       NameOf(Word::Rnd),
+    NameOf(Word::Exp), NameOf(Word::Abs),      NameOf(Word::Ln),       NameOf(Word::Atctg),
+    NameOf(Word::Multiply), NameOf(Word::Divide), NameOf(Word::Subtract), NameOf(Word::Add)};
 
 // Up to twelve expressions replaced by integers. Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);

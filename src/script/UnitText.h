@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "script/LanguageWords.h"
+
 namespace kaldo {
 
 // Windows-1251 lines without line-break characters; index 0 is the first line.
 using UnitText = std::vector<std::string>;
 
 // The words that open the unit's two sections, found in a line without regard to case.
-inline constexpr std::string_view kInterfaceWord = "interface";
-inline constexpr std::string_view kImplementationWord = "implementation";
+inline constexpr std::string_view kInterfaceWord = NameOf(Word::Interface);
+inline constexpr std::string_view kImplementationWord = NameOf(Word::Implementation);
 
 // The text a new unit starts with: 28 lines.
 UnitText UnitTemplate();

@@ -1,31 +1,33 @@
 #pragma once
 // The names a run recognises in element procedures and where it reads each: the value names it
 // puts in before evaluating, the built-ins it looks up after, the readings that look them up and
-// which elements' procedures get which reading. The run takes its names from here; the
+// which elements' procedures get which reading (the names themselves are the language's words).
+// The run takes its names from here; the
 // procedure check reads the same tables to tell a built-in written where no reading looks for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "script/LanguageWords.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
 
 // ---- value names: replaced by the token's and the element's values, in this order ----
-inline constexpr std::string_view kReturnZnak = "Return_Znak";
-inline constexpr std::string_view kReturnKolFishek = "Return_KolFishek";
-inline constexpr std::string_view kKolFishekPos = "KolFishekPos";
-inline constexpr std::string_view kSummZaderFishek = "SummZaderFishek";
-inline constexpr std::string_view kNomerFishki = "NomerFishki";
-inline constexpr std::string_view kIndexMain = "IndexMain";
-inline constexpr std::string_view kReturnNameFishka = "Return_NameFishka";
-inline constexpr std::string_view kReturnNameCompon = "Return_NameCompon";
-inline constexpr std::string_view kNameComponent = "NameComponent";
-inline constexpr std::string_view kReturnSize = "Return_Size";
-inline constexpr std::string_view kReturnAdress = "Return_Adress";
+inline constexpr std::string_view kReturnZnak = NameOf(Word::ReturnZnak);
+inline constexpr std::string_view kReturnKolFishek = NameOf(Word::ReturnKolFishek);
+inline constexpr std::string_view kKolFishekPos = NameOf(Word::KolFishekPos);
+inline constexpr std::string_view kSummZaderFishek = NameOf(Word::SummZaderFishek);
+inline constexpr std::string_view kNomerFishki = NameOf(Word::NomerFishki);
+inline constexpr std::string_view kIndexMain = NameOf(Word::IndexMain);
+inline constexpr std::string_view kReturnNameFishka = NameOf(Word::ReturnNameFishka);
+inline constexpr std::string_view kReturnNameCompon = NameOf(Word::ReturnNameCompon);
+inline constexpr std::string_view kNameComponent = NameOf(Word::NameComponent);
+inline constexpr std::string_view kReturnSize = NameOf(Word::ReturnSize);
+inline constexpr std::string_view kReturnAdress = NameOf(Word::ReturnAdress);
 // Followed by "[" j "]" for every attribute j.
-inline constexpr std::string_view kReturnZnazhFishka = "Return_ZnazhFishka";
+inline constexpr std::string_view kReturnZnazhFishka = NameOf(Word::ReturnZnazhFishka);
 
 inline constexpr std::string_view kValueNames[] = {
     kReturnZnak,       kReturnKolFishek,  kKolFishekPos,  kSummZaderFishek,
@@ -34,23 +36,23 @@ inline constexpr std::string_view kValueNames[] = {
 };
 
 // ---- built-ins: looked up in the prepared procedure ----
-inline constexpr std::string_view kInNamePosPar = "In_NamePos_Par";
-inline constexpr std::string_view kStopPed = "Stop_ped";
-inline constexpr std::string_view kRunNed = "Run_ned";
-inline constexpr std::string_view kInstallAtrib = "Install_Atrib";
-inline constexpr std::string_view kInstallAtribAt = "Install__Atrib";  // followed by "[" j "]"
-inline constexpr std::string_view kInstallZnak = "Install_Znak";
-inline constexpr std::string_view kInstallSize = "Install_Size";
-inline constexpr std::string_view kShowMessage = "ShowMessage";
-inline constexpr std::string_view kNullAtrib = "Null_Atrib";
-inline constexpr std::string_view kDeleteFishka = "Delete_Fishka";
-inline constexpr std::string_view kInstallPriorPos = "InstallPriorPos";
-inline constexpr std::string_view kFileWrite = "FileWrite";
-inline constexpr std::string_view kCreateFishka = "Create_Fishka";
-inline constexpr std::string_view kInstallPosition = "Install_Position";
-inline constexpr std::string_view kInstallParametr = "Install_Parametr";
-inline constexpr std::string_view kSumSize = "Sum_Size";
-inline constexpr std::string_view kCreateFishkaOne = "CreateFishka_One";
+inline constexpr std::string_view kInNamePosPar = NameOf(Word::InNamePosPar);
+inline constexpr std::string_view kStopPed = NameOf(Word::StopPed);
+inline constexpr std::string_view kRunNed = NameOf(Word::RunNed);
+inline constexpr std::string_view kInstallAtrib = NameOf(Word::InstallAtrib);
+inline constexpr std::string_view kInstallAtribAt = NameOf(Word::InstallAtribAt);  // followed by "[" j "]"
+inline constexpr std::string_view kInstallZnak = NameOf(Word::InstallZnak);
+inline constexpr std::string_view kInstallSize = NameOf(Word::InstallSize);
+inline constexpr std::string_view kShowMessage = NameOf(Word::ShowMessage);
+inline constexpr std::string_view kNullAtrib = NameOf(Word::NullAtrib);
+inline constexpr std::string_view kDeleteFishka = NameOf(Word::DeleteFishka);
+inline constexpr std::string_view kInstallPriorPos = NameOf(Word::InstallPriorPos);
+inline constexpr std::string_view kFileWrite = NameOf(Word::FileWrite);
+inline constexpr std::string_view kCreateFishka = NameOf(Word::CreateFishka);
+inline constexpr std::string_view kInstallPosition = NameOf(Word::InstallPosition);
+inline constexpr std::string_view kInstallParametr = NameOf(Word::InstallParametr);
+inline constexpr std::string_view kSumSize = NameOf(Word::SumSize);
+inline constexpr std::string_view kCreateFishkaOne = NameOf(Word::CreateFishkaOne);
 
 // How a lookup finds a built-in in a line.
 enum class BuiltinMatch : std::uint8_t {

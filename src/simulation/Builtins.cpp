@@ -7,6 +7,7 @@
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
 #include "script/Expressions.h"
+#include "script/LanguageWords.h"
 #include "script/Statements.h"
 #include "script/TextRules.h"
 #include "simulation/BuiltinTable.h"

@@ -6,6 +6,7 @@
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
+#include "script/LanguageWords.h"
 #include "script/TextRules.h"
 #include "simulation/BuiltinTable.h"
 #include "simulation/RunHeard.h"

@@ -2,6 +2,7 @@
 // random choice among outputs.
 #include "model/ModelQueries.h"
 #include "script/BuiltinLookup.h"
+#include "script/LanguageWords.h"
 #include "script/RandomGenerator.h"
 #include "simulation/BuiltinTable.h"
 #include "simulation/RunEngine.h"

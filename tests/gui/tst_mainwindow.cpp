@@ -157,7 +157,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(Captions(Main()->EditMenu), (QStringList{QStringLiteral("-"), QStringLiteral("Настройка")}));
     QCOMPARE(Captions(Main()->StartMenu), QStringList{QStringLiteral("Запуск F9")});
     QCOMPARE(Captions(Main()->HelpMenu),
-             (QStringList{QStringLiteral("Помощь"), QStringLiteral("-"), QStringLiteral("О программе")}));
+             (QStringList{QStringLiteral("Руководство пользователя\tF1"), QStringLiteral("Справочник языка процедур"),
+                          QStringLiteral("-"), QStringLiteral("О программе")}));
 
     QStringList buttons;
     for (QToolButton* b : Main()->Bar(QStringLiteral("MenuBar"))->findChildren<QToolButton*>())

@@ -12,6 +12,8 @@
 #include "ShellTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
+#include "app/ScriptEditorBars.h"
+#include "app/UnitTextEdit.h"
 #include "app/ScriptWarnings.h"
 #include "editor/WorkArea.h"
 #include "model/Net.h"
@@ -73,7 +75,11 @@ class TestScriptWarnings : public QObject {
     List()->CheckNow();
     QVERIFY(List()->Warnings().empty());
     QVERIFY(!List()->isVisible());
-    QCOMPARE(Editor()->RichEdit1->geometry().height(), Editor()->height());
+    // Everything under the procedure chooser's row is the text's.
+    const QWidget* chooserRow = Editor()->Procedures;
+    QCOMPARE(Editor()->RichEdit1->geometry().height(), List()->parentWidget()->height());
+    QVERIFY(List()->parentWidget()->geometry().bottom() >= Editor()->height() - 1);
+    QVERIFY(List()->parentWidget()->geometry().top() >= chooserRow->geometry().bottom());
   }
 
   void openedModelShowsEveryWarningInLineOrder() {
@@ -87,6 +93,10 @@ class TestScriptWarnings : public QObject {
              qPrintable(rows[1]));
     QVERIFY2(rows[5].startsWith(QStringLiteral("Строка 36, Count: Процедура не выполняется")), qPrintable(rows[5]));
     QVERIFY(List()->height() < Editor()->RichEdit1->height());  // the text keeps most of the window
+    // The margin marks the lines the rows name, the warning as the mark's text.
+    const std::map<int, QString>& marks = Editor()->TextControl()->LineMarks();
+    QVERIFY(marks.count(22) == 1 && marks.count(35) == 1);
+    QVERIFY2(marks.at(22).startsWith(QStringLiteral("«Install_Parametr» здесь не действует")), qPrintable(marks.at(22)));
   }
 
   // The fault typed away, the list goes; typed back in another form, it comes back.
