@@ -43,10 +43,9 @@ Pick PickAt(const TaktSnapshot& snapshot, const std::vector<RunElement>& element
   const int side = std::max(tokenSize, 1);
   // The tokens under the point, the topmost (highest number) first.
   std::vector<int> hits;
-  for (std::size_t i = snapshot.VisibleCount(); i-- > 0;) {
-    const TaktSnapshot::Place place = snapshot.PlaceOf(i);
-    if (Holds(place.left, place.top, side, side, at)) hits.push_back(place.number);
-  }
+  const std::vector<TaktSnapshot::Place> places = snapshot.Places();
+  for (auto place = places.rbegin(); place != places.rend(); ++place)
+    if (Holds(place->left, place->top, side, side, at)) hits.push_back(place->number);
   if (!hits.empty()) {
     std::size_t next = 0;
     if (current.kind == Pick::Kind::Token) {

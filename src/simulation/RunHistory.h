@@ -78,10 +78,12 @@ class TaktSnapshot {
   bool Complete() const { return complete_; }
   // Tokens created so far in the run (removed ones included).
   int TokenCount() const { return tokenCount_; }
-  // The visible tokens, ascending by number.
-  std::size_t VisibleCount() const { return records_.size(); }
-  Place PlaceOf(std::size_t index) const;
-  TokenFields Token(std::size_t index) const;
+  // The visible tokens.
+  std::size_t VisibleCount() const { return visibleCount_; }
+  // Their numbers and places, ascending by number.
+  std::vector<Place> Places() const;
+  // All their fields, ascending by number.
+  std::vector<TokenFields> Tokens() const;
   // The visible token of that number, none when it was removed or not yet created.
   std::optional<TokenFields> FindToken(int number) const;
   // Visible tokens standing on the element.
@@ -93,20 +95,29 @@ class TaktSnapshot {
 
  private:
   friend class RunHistory;
-  struct Record {
-    int number, Zadergka, Znashenie, SumZader, TaktProc, Left, Top;
-    std::uint32_t texts;  // offset of the token's texts in texts_
+  // Every this many tokens the stream's place and the token's number are noted, so that a token
+  // is found without reading the stream from its start.
+  static constexpr std::size_t kAnchorEvery = 64;
+  struct Anchor {
+    int number;           // of the token at the offset
+    int previous;         // of the token before it, 0 for none
+    std::size_t offset;
   };
-  std::string_view NameAt(const Record& record) const;
+  class Reader;
 
   int takt_ = 0;
   bool complete_ = true;
   int tokenCount_ = 0;
-  std::vector<Record> records_;
-  // Per token: NamePosicii, AdressExit, SizeFishka, the attribute count, the attributes; each
-  // text as its length (4 bytes) and its bytes.
-  std::string texts_;
+  int tokenSize_ = 0;
+  std::size_t visibleCount_ = 0;
+  // The visible tokens one after another, ascending by number, each in a few bytes: numbers as
+  // 7-bit groups, the element a token stands on (and came from) by its index, its corner only
+  // when it is not centred on that element, the other texts as their length and bytes.
+  std::unique_ptr<std::uint8_t[]> stream_;
+  std::size_t streamSize_ = 0;
+  std::vector<Anchor> anchors_;
   std::vector<ElementRunFields> elements_;
+  std::shared_ptr<const std::vector<RunElement>> names_;  // the history's elements
 };
 
 class RunHistory {
@@ -121,7 +132,7 @@ class RunHistory {
   void Record(int takt, const TokenLayer& tokens, bool complete = true);
 
   // Any thread.
-  const std::vector<RunElement>& Elements() const { return elements_; }
+  const std::vector<RunElement>& Elements() const { return *elements_; }
   std::optional<std::size_t> ElementIndex(std::string_view name) const;
   const HistoryLimits& Limits() const { return limits_; }
   // The last snapshot recorded; null before the first.
@@ -135,14 +146,28 @@ class RunHistory {
   std::size_t Bytes() const;
 
  private:
-  std::shared_ptr<TaktSnapshot> Take(int takt, const TokenLayer& tokens, bool complete) const;
+  std::shared_ptr<TaktSnapshot> Take(int takt, const TokenLayer& tokens, bool complete);
+  void Encode(const TFishkaImage& token, int tokenSize);
+  // The index of the element named `name`, trying the one `cached` names first; -1 for none.
+  int ElementOf(const std::string& name, int& cached) const;
 
   HistoryLimits limits_;
   std::vector<const TimageS*> sources_;
-  std::vector<RunElement> elements_;
+  std::shared_ptr<std::vector<RunElement>> elements_;
   std::unordered_map<std::string, std::size_t> elementIndex_;
-  // The run's thread only: the snapshot Record made last, whose tokens the next one starts from.
-  std::shared_ptr<const TaktSnapshot> last_;
+
+  // The run's thread only: the visible tokens of the last snapshot and the tokens the run had
+  // made then, which the next snapshot starts from; the stream being written, and the number
+  // of the token last written to it; per token number, the elements it stood on and came from
+  // when it was last written, which it mostly still does.
+  std::vector<int> lastVisible_;
+  std::vector<int> nextVisible_;
+  int lastTokenCount_ = 0;
+  std::vector<std::uint8_t> scratch_;
+  std::size_t scratchSize_ = 0;
+  int lastNumber_ = 0;
+  std::vector<int> placeCache_;
+  std::vector<int> exitCache_;
 
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<const TaktSnapshot>> ring_;  // guarded by mutex_; ascending takts

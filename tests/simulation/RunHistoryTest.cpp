@@ -14,6 +14,8 @@ namespace {
 // Compares a snapshot with the layer and the net as they stand; "" when they agree.
 std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const RunHistory& history, const Net& net) {
   if (s.TokenCount() != layer.TokenCount()) return "token count";
+  const std::vector<TokenFields> held = s.Tokens();
+  if (held.size() != s.VisibleCount()) return "visible count";
   std::size_t index = 0;
   for (int k = 1; k <= layer.TokenCount(); ++k) {
     const TFishkaImage& t = *layer.Token(k);
@@ -21,8 +23,11 @@ std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const Run
       if (s.FindToken(k)) return "removed token " + std::to_string(k) + " still held";
       continue;
     }
-    if (index >= s.VisibleCount()) return "token " + std::to_string(k) + " missing";
-    const TokenFields f = s.Token(index++);
+    if (index >= held.size()) return "token " + std::to_string(k) + " missing";
+    const TokenFields& f = held[index++];
+    const std::optional<TokenFields> found = s.FindToken(k);
+    if (!found || found->NomerCompon != k || found->NamePosicii != f.NamePosicii || found->Atrib != f.Atrib)
+      return "token " + std::to_string(k) + " not found as read";
     std::vector<std::string> atrib(f.Atrib.begin(), f.Atrib.end());
     if (f.NomerCompon != k || f.NamePosicii != t.NamePosicii || f.Zadergka != t.Zadergka ||
         f.Znashenie != t.Znashenie || f.SumZader != t.SumZader || f.TaktProc != t.TaktProc ||
@@ -30,7 +35,7 @@ std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const Run
         f.Top != t.Top)
       return "token " + std::to_string(k) + " differs";
   }
-  if (index != s.VisibleCount()) return "extra tokens";
+  if (index != held.size()) return "extra tokens";
   const auto& elements = history.Elements();
   if (s.Elements().size() != elements.size()) return "element count";
   for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -126,7 +131,7 @@ TEST(RunHistory, ASnapshotOutlivesTheRingThatLetItGo) {
   r.view.onTakt = [&](int takt) {
     if (takt != 5) return;
     held = r.run->History()->Latest();
-    for (std::size_t i = 0; i < held->VisibleCount(); ++i) placesThen.emplace_back(held->Token(i).NamePosicii);
+    for (const TokenFields& token : held->Tokens()) placesThen.emplace_back(token.NamePosicii);
   };
   r.Run(r.unit, 20);
   ASSERT_TRUE(held);
@@ -134,7 +139,7 @@ TEST(RunHistory, ASnapshotOutlivesTheRingThatLetItGo) {
   EXPECT_EQ(held->Takt(), 5);
   ASSERT_FALSE(placesThen.empty());
   std::vector<std::string> placesNow;
-  for (std::size_t i = 0; i < held->VisibleCount(); ++i) placesNow.emplace_back(held->Token(i).NamePosicii);
+  for (const TokenFields& token : held->Tokens()) placesNow.emplace_back(token.NamePosicii);
   EXPECT_EQ(placesNow, placesThen);
 }
 
