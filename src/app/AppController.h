@@ -23,6 +23,7 @@ class TOKBottomDlg;
 class TRabForm;
 class TRedactor;
 class TRunForm;
+class TRunHeard;
 class TSetupForm;
 struct TimageS;
 
@@ -64,6 +65,9 @@ class AppController : public QObject, public OpenModel {
   // area and the inspector shown.
   void FirstShown();
   SettingsWindows WindowsOfSettings() const;
+  // The animation view is closing after a run (TRunForm::runClosing): the run is still whole
+  // until this returns. The results window of a run opens from here.
+  void RunViewClosing(const TRunHeard& run);
 
   // The keys every window shares: F9, the Run command.
   SharedKeys sharedKeys_;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,9 +14,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 
 #include "app/NetPicture.h"
+#include "app/RunInfoPanel.h"
 #include "app/RunStart.h"
 #include "editor/QtSurface.h"
 #include "model/FileErrors.h"
@@ -36,6 +39,7 @@ constexpr QPoint kCounterTextPlace{1, 1};
 constexpr int kDefaultAnimeFontSize = 8;
 constexpr int kLargestAnimeFontSize = 200;   // a damaged settings value must not make a huge banner
 constexpr int kLargestCachedTokenSide = 256;  // larger tokens are drawn without a cached picture
+constexpr int kStatePanelGap = 12;             // between the banner and the state line
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -49,6 +53,11 @@ RunViewKey ViewKeyOf(int qtKey) {
     case Qt::Key_F11: return RunViewKey::F11;
     case Qt::Key_Space: return RunViewKey::Space;
     case Qt::Key_F3: return RunViewKey::F3;
+    case Qt::Key_PageUp: return RunViewKey::PageUp;
+    case Qt::Key_PageDown: return RunViewKey::PageDown;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return RunViewKey::Plus;  // "+" without Shift, and on the keypad
+    case Qt::Key_Minus: return RunViewKey::Minus;
     default: return RunViewKey::Other;
   }
 }
@@ -69,14 +78,20 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent), bridge_(std::
   connect(bridge_.get(), &RunBridge::contentChanged, this, &TRunForm::UpdateContent);
   connect(bridge_.get(), &RunBridge::everythingChanged, viewport(), qOverload<>(&QWidget::update));
   connect(bridge_.get(), &RunBridge::progressChanged, this, [this] {
-    const QRect old = BannerRect();
-    bannerLines_ = bridge_->ProgressLines();
-    bannerLines_ << kAdvertisingLine;
-    DrawBanner();
-    UpdateContent(old.united(BannerRect()));
+    // A takt is under way: what it changes is shown, not an earlier one.
+    if (lookBack_.ReturnToLatest()) ShowShownTakt();
+    ShowBannerLines();
   });
   connect(bridge_.get(), &RunBridge::boxWanted, this, &TRunForm::ShowBox);
   connect(bridge_.get(), &RunBridge::runEnded, this, &TRunForm::RunHasEnded);
+  connect(bridge_.get(), &RunBridge::runStateChanged, this, [this] {
+    RefreshState();
+    RefreshDetails();
+  });
+  statePanel_ = new RunInfoPanel(viewport());
+  statePanel_->setObjectName(QStringLiteral("StatePanel"));
+  detailsPanel_ = new RunInfoPanel(viewport());
+  detailsPanel_->setObjectName(QStringLiteral("DetailsPanel"));
   SetBackgroundColour(Settings.ColorRunForm_Default);
   resizeEvent(nullptr);
 }
@@ -99,8 +114,17 @@ QString TRunForm::ShowRun(const RunStart& start) {
 void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
   if (bridge_->Run() != nullptr) return;  // one run at a time
   closeWanted_ = false;
+  const ExtensionSettings& watching = Settings.Extensions;
+  request.taktsPerSecond = watching.RunSpeed;
+  request.history = HistoryLimits{watching.HistoryTakts, kHistoryMemoryCap};
+  keepOpen_ = watching.KeepViewOpen;
+  lookBack_ = LookBack();
+  lookedAt_.reset();
+  picked_ = Pick();
+  detailsPanel_->hide();
   bridge_->Start(net, unit, std::move(request));
   PrepareTokenPicture();
+  RefreshState();
 }
 
 void TRunForm::ShowModal() {
@@ -127,18 +151,154 @@ void TRunForm::ShowBox(const QString& text, bool warning) {
 }
 
 void TRunForm::RunHasEnded() {
-  // After an expression error the tokens stay where they stand until the user closes the view.
-  if (bridge_->End() != RunEnd::ExpressionError || closeWanted_) close();
+  RefreshState();
+  // After an error the tokens stay where they stand until the user closes the view; with
+  // KeepViewOpen so do they after the last takt.
+  const RunEnd end = bridge_->End();
+  const bool byError = end != RunEnd::Completed && end != RunEnd::Stopped && end != RunEnd::NoMarks;
+  const bool staysOpen = byError || (keepOpen_ && end == RunEnd::Completed);
+  if (!staysOpen || closeWanted_) close();
+}
+
+// ---- watching: speed, state, looking back, details ----
+
+int TRunForm::TaktsPerSecond() const {
+  const TRunHeard* run = bridge_->Run();
+  return run != nullptr ? run->TaktsPerSecond() : Settings.Extensions.RunSpeed;
+}
+
+void TRunForm::SetSpeed(int taktsPerSecond) {
+  Settings.Extensions.RunSpeed = taktsPerSecond;  // kept in the settings file
+  bridge_->SetTaktsPerSecond(taktsPerSecond);
+  RefreshState();
+}
+
+void TRunForm::Look(bool back) {
+  const RunHistory* history = bridge_->History();
+  if (history == nullptr || !(bridge_->Finished() || bridge_->PausedBeforeTakt() > 0)) return;
+  if (back ? lookBack_.Back(*history) : lookBack_.Forward(*history)) ShowShownTakt();
+}
+
+bool TRunForm::ReturnToLatest() {
+  if (!lookBack_.ReturnToLatest()) return false;
+  ShowShownTakt();
+  return true;
+}
+
+void TRunForm::ShowShownTakt() {
+  const RunHistory* history = bridge_->History();
+  lookedAt_ = history != nullptr && lookBack_.Shown() ? history->At(*lookBack_.Shown()) : nullptr;
+  if (!lookedAt_) lookBack_.ReturnToLatest();
+  ShowBannerLines();
+  viewport()->update();
+  RefreshDetails();
+  RefreshState();
+}
+
+std::shared_ptr<const TaktSnapshot> TRunForm::ShownSnapshot() const {
+  if (lookedAt_) return lookedAt_;
+  const RunHistory* history = bridge_->History();
+  return history != nullptr ? history->Latest() : nullptr;
+}
+
+void TRunForm::RefreshState() {
+  const TRunHeard* run = bridge_->Run();
+  if (run == nullptr) return;  // the last run's state stays until the next run
+  const std::shared_ptr<const TaktSnapshot> latest = run->History() ? run->History()->Latest() : nullptr;
+  RunState state;
+  state.runLength = run->RunLength();
+  state.speed = run->TaktsPerSecond();
+  state.tokensAlive = latest ? static_cast<int>(latest->VisibleCount()) : 0;
+  if (bridge_->Finished()) {
+    state.phase = RunPhase::Ended;
+    state.end = bridge_->End();
+    state.takt = latest ? latest->Takt() : run->CurrentTakt();
+  } else if (const int before = bridge_->PausedBeforeTakt(); before > 0) {
+    state.phase = RunPhase::Paused;
+    state.takt = before - 1;
+  } else if (!latest) {
+    state.phase = RunPhase::SettingUp;
+  } else {
+    state.phase = RunPhase::Running;
+    state.takt = std::max(run->CurrentTakt(), latest->Takt());
+  }
+  const QStringList lines{FromCp1251(RunStateLine(state)), FromCp1251(KeyHints(state.phase, lookBack_.Active()))};
+  statePanel_->ShowLines(lines, 1, bridge_->ErrorText());
+  PlaceStatePanel();
+}
+
+BannerLayout TRunForm::CurrentBannerLayout() const {
+  const QFontMetrics metrics(AnimeFont());
+  const QString caption = windowTitle();
+  return LayOutBanner(static_cast<int>(caption.size()), metrics.horizontalAdvance(caption),
+                      metrics.horizontalAdvance(kAdvertisingWidthText), metrics.height());
+}
+
+void TRunForm::PlaceStatePanel() {
+  // Beside the banner's place, in the view's own corner: it stays put while the net scrolls.
+  const int bannerWidth = banner_.isNull() ? CurrentBannerLayout().width : banner_.width();
+  statePanel_->move(kBannerPlace.x() + bannerWidth + kStatePanelGap, kBannerPlace.y());
+}
+
+void TRunForm::RefreshDetails() {
+  const RunHistory* history = bridge_->History();
+  const std::shared_ptr<const TaktSnapshot> snapshot = ShownSnapshot();
+  if (picked_.kind == Pick::Kind::Nothing || history == nullptr || !snapshot) {
+    detailsPanel_->hide();
+    return;
+  }
+  const Details details = DetailsOf(picked_, *snapshot, history->Elements());
+  QStringList lines{FromCp1251(details.title)};
+  for (const DetailRow& row : details.rows) lines << FromCp1251(row.label) + QStringLiteral(": ") + FromCp1251(row.value);
+  detailsPanel_->ShowLines(lines, static_cast<int>(lines.size()));
+  // A token gone from the net leaves its details where they were.
+  const PickBounds bounds = BoundsOf(picked_, *snapshot, history->Elements(), bridge_->Style().size);
+  if (bounds.width > 0)
+    detailsPanel_->PlaceBeside(ViewRect(QRect(bounds.left, bounds.top, bounds.width, bounds.height)), viewport()->rect());
+}
+
+QString TRunForm::StateLine() const { return statePanel_->Lines().value(0); }
+QStringList TRunForm::StateLines() const { return statePanel_->Lines(); }
+
+QStringList TRunForm::DetailsLines() const {
+  return detailsPanel_->isHidden() ? QStringList() : detailsPanel_->Lines();
+}
+
+QRect TRunForm::DetailsRect() const { return detailsPanel_->isHidden() ? QRect() : detailsPanel_->geometry(); }
+
+void TRunForm::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const RunHistory* history = bridge_->History();
+  const std::shared_ptr<const TaktSnapshot> snapshot = ShownSnapshot();
+  const QPoint at = event->position().toPoint() + QPoint(HorizontalPosition(), VerticalPosition());
+  picked_ = history != nullptr && snapshot
+                ? PickAt(*snapshot, history->Elements(), TPoint{at.x(), at.y()}, bridge_->Style().size, picked_)
+                : Pick();
+  RefreshDetails();
+  event->accept();
 }
 
 // ---- tokens ----
 
 std::optional<QRect> TRunForm::TokenRect(int number) const {
+  if (lookedAt_) {
+    const std::optional<TokenFields> token = lookedAt_->FindToken(number);
+    if (!token) return std::nullopt;
+    const int side = std::max(bridge_->Style().size, 1);
+    return QRect(token->Left, token->Top, side, side);
+  }
   const auto& tokens = bridge_->Tokens();
   if (number < 1 || number > static_cast<int>(tokens.size())) return std::nullopt;
   const RunBridge::DrawnToken& drawn = tokens[static_cast<std::size_t>(number - 1)];
   if (!drawn.visible) return std::nullopt;
   return drawn.rect;
+}
+
+int TRunForm::DrawnTokenCount() const {
+  return lookedAt_ ? static_cast<int>(lookedAt_->VisibleCount()) : bridge_->DrawnTokenCount();
 }
 
 void TRunForm::PrepareTokenPicture() {
@@ -178,13 +338,28 @@ QPixmap TRunForm::DrawCounter(int value) const {
   return picture;
 }
 
+void TRunForm::ShowBannerLines() {
+  const QRect old = BannerRect();
+  if (lookedAt_ && bridge_->Run() != nullptr) {
+    const auto [first, second] = ProgressLines(bridge_->Run()->RunLength(), lookedAt_->Takt());
+    bannerLines_ = {FromCp1251(first), FromCp1251(second), FromCp1251(LookingBackLine(lookedAt_->Takt()))};
+  } else {
+    bannerLines_ = bridge_->ProgressLines();
+    if (!bannerLines_.isEmpty()) bannerLines_ << kAdvertisingLine;
+  }
+  if (bannerLines_.isEmpty()) {
+    banner_ = QPixmap();
+  } else {
+    DrawBanner();
+  }
+  UpdateContent(old.united(BannerRect()));
+  PlaceStatePanel();
+}
+
 void TRunForm::DrawBanner() {
   const QFont font = AnimeFont();
   const QFontMetrics metrics(font);
-  const QString caption = windowTitle();
-  const BannerLayout layout =
-      LayOutBanner(static_cast<int>(caption.size()), metrics.horizontalAdvance(caption),
-                   metrics.horizontalAdvance(kAdvertisingWidthText), metrics.height());
+  const BannerLayout layout = CurrentBannerLayout();
   banner_ = QPixmap(std::max(layout.width, 1), std::max(layout.height, 1));
   banner_.fill(ToQColor(background_));
   QPainter painter(&banner_);
@@ -208,7 +383,14 @@ std::optional<int> TRunForm::QueueCounterValue(const QString& elementName) const
   const auto& counters = bridge_->QueueCounters();
   auto it = counters.find(Utf8ToCp1251(elementName.toStdString()));
   if (it == counters.end()) return std::nullopt;
-  return it->second.value;
+  return ShownCounterValue(it->first, it->second.value);
+}
+
+int TRunForm::ShownCounterValue(const std::string& elementName, int liveValue) const {
+  if (!lookedAt_) return liveValue;
+  const RunHistory* history = bridge_->History();
+  const std::optional<std::size_t> index = history ? history->ElementIndex(elementName) : std::nullopt;
+  return index && *index < lookedAt_->Elements().size() ? lookedAt_->Elements()[*index].Tag : liveValue;
 }
 
 std::optional<QPoint> TRunForm::QueueCounterPlace(const QString& elementName) const {
@@ -287,35 +469,55 @@ void TRunForm::paintEvent(QPaintEvent* event) {
   if (!banner_.isNull() && content.intersects(BannerRect())) painter.drawPixmap(kBannerPlace, banner_);
   for (const auto& [name, counter] : bridge_->QueueCounters()) {
     if (!content.intersects(counter.Rect())) continue;
+    const int value = ShownCounterValue(name, counter.value);
     CounterPicture& drawn = counterPictures_[name];
-    if (drawn.picture.isNull() || drawn.value != counter.value) drawn = {counter.value, DrawCounter(counter.value)};
+    if (drawn.picture.isNull() || drawn.value != value) drawn = {value, DrawCounter(value)};
     painter.drawPixmap(counter.place, drawn.picture);
   }
-  PaintTokens(painter, content);
+  if (lookedAt_) {
+    PaintLookedAtTokens(painter, content);
+  } else {
+    PaintTokens(painter, content);
+  }
+}
 
-  const QString& errorText = bridge_->ErrorText();
-  if (!errorText.isEmpty()) {
-    const QRect banner = BannerRect();
-    const int top = kBannerPlace.y() + (banner.isValid() ? banner.height() : 0) + 4;
-    painter.setFont(AnimeFont());
-    painter.setPen(Qt::red);
-    painter.drawText(QRect(kBannerPlace.x(), top, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     errorText);
+void TRunForm::DrawTokenCircle(QPainter& painter, const QRect& rect) {
+  if (!tokenPicture_.isNull()) {
+    painter.drawPixmap(rect.topLeft(), tokenPicture_);
+    return;
+  }
+  const TokenStyle& style = bridge_->Style();
+  QtSurface surface(painter);
+  surface.SetBrush(style.brush);
+  surface.SetPen(style.linia, 1);
+  surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
+}
+
+// An earlier takt, from its snapshot, drawn as the live tokens are.
+void TRunForm::PaintLookedAtTokens(QPainter& painter, const QRect& content) {
+  const TokenStyle& style = bridge_->Style();
+  const int side = std::max(style.size, 1);
+  painter.setFont(QApplication::font());
+  QPoint lastCorner(INT_MIN, INT_MIN);
+  for (const TaktSnapshot::Place& place : lookedAt_->Places()) {
+    const QRect rect(place.left, place.top, side, side);
+    if (!content.intersects(rect)) continue;
+    if (!style.showNumber) {
+      // Plain circles of one size and colour: a stack of them looks like a single one.
+      if (rect.topLeft() == lastCorner) continue;
+      lastCorner = rect.topLeft();
+      DrawTokenCircle(painter, rect);
+      continue;
+    }
+    DrawTokenCircle(painter, rect);
+    painter.setPen(Qt::black);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, QString::number(place.number));
   }
 }
 
 void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
   const TokenStyle& style = bridge_->Style();
-  QtSurface surface(painter);
-  auto drawCircle = [&](const QRect& rect) {
-    if (!tokenPicture_.isNull()) {
-      painter.drawPixmap(rect.topLeft(), tokenPicture_);
-    } else {
-      surface.SetBrush(style.brush);
-      surface.SetPen(style.linia, 1);
-      surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
-    }
-  };
+  auto drawCircle = [&](const QRect& rect) { DrawTokenCircle(painter, rect); };
   if (style.showNumber) {
     // Tokens stacked on one place show the number of the last one: every token is drawn, in
     // creation order. The number starts at the token's top-left and is cut to its square, the
@@ -348,7 +550,10 @@ void TRunForm::resizeEvent(QResizeEvent* event) {
   verticalScrollBar()->setPageStep(size.height());
 }
 
-void TRunForm::scrollContentsBy(int, int) { viewport()->update(); }
+void TRunForm::scrollContentsBy(int, int) {
+  viewport()->update();
+  RefreshDetails();  // the details stay beside their object
+}
 
 int TRunForm::HorizontalPosition() const { return horizontalScrollBar()->value(); }
 int TRunForm::VerticalPosition() const { return verticalScrollBar()->value(); }
@@ -395,8 +600,16 @@ void TRunForm::Act(RunViewAction action) {
       bridge_->Stop();
       close();
       break;
-    case RunViewAction::Resume: bridge_->Resume(); break;
-    case RunViewAction::ToggleContinuousRun: bridge_->ToggleContinuousRun(); break;
+    case RunViewAction::Resume:
+      if (!ReturnToLatest()) bridge_->Resume();
+      break;
+    case RunViewAction::ToggleContinuousRun:
+      if (!ReturnToLatest()) bridge_->ToggleContinuousRun();
+      break;
+    case RunViewAction::LookBack: Look(true); break;
+    case RunViewAction::LookForward: Look(false); break;
+    case RunViewAction::Faster: SetSpeed(FasterSpeed(TaktsPerSecond())); break;
+    case RunViewAction::Slower: SetSpeed(SlowerSpeed(TaktsPerSecond())); break;
     case RunViewAction::None: break;
   }
 }
@@ -439,6 +652,15 @@ void TRunForm::closeEvent(QCloseEvent* event) {
 
 // EndRunView: tokens, queue counters, token count, statistics, procedure table, picture.
 void TRunForm::FormClose() {
+  if (TRunHeard* run = bridge_->Run()) {
+    run->Join();
+    RefreshState();
+    emit runClosing(*run);
+  }
+  lookBack_ = LookBack();
+  lookedAt_.reset();
+  picked_ = Pick();
+  detailsPanel_->hide();
   const std::optional<std::string> statisticsError = bridge_->Release();
   counterPictures_.clear();
   ClearPicture();
