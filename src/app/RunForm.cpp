@@ -40,6 +40,7 @@ constexpr int kDefaultAnimeFontSize = 8;
 constexpr int kLargestAnimeFontSize = 200;   // a damaged settings value must not make a huge banner
 constexpr int kLargestCachedTokenSide = 256;  // larger tokens are drawn without a cached picture
 constexpr int kStatePanelGap = 12;             // between the banner and the state line
+constexpr int kStatePanelLeast = 200;          // the state line's width in the narrowest view
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -122,6 +123,7 @@ void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
   lookedAt_.reset();
   picked_ = Pick();
   detailsPanel_->hide();
+  framed_ = QRect();
   bridge_->Start(net, unit, std::move(request));
   PrepareTokenPicture();
   RefreshState();
@@ -237,7 +239,9 @@ BannerLayout TRunForm::CurrentBannerLayout() const {
 void TRunForm::PlaceStatePanel() {
   // Beside the banner's place, in the view's own corner: it stays put while the net scrolls.
   const int bannerWidth = banner_.isNull() ? CurrentBannerLayout().width : banner_.width();
-  statePanel_->move(kBannerPlace.x() + bannerWidth + kStatePanelGap, kBannerPlace.y());
+  const int left = kBannerPlace.x() + bannerWidth + kStatePanelGap;
+  statePanel_->SetWidest(std::max(kStatePanelLeast, viewport()->width() - left - kStatePanelGap));
+  statePanel_->move(left, kBannerPlace.y());
 }
 
 void TRunForm::RefreshDetails() {
@@ -245,6 +249,7 @@ void TRunForm::RefreshDetails() {
   const std::shared_ptr<const TaktSnapshot> snapshot = ShownSnapshot();
   if (picked_.kind == Pick::Kind::Nothing || history == nullptr || !snapshot) {
     detailsPanel_->hide();
+    FrameObject(QRect());
     return;
   }
   const Details details = DetailsOf(picked_, *snapshot, history->Elements());
@@ -253,8 +258,22 @@ void TRunForm::RefreshDetails() {
   detailsPanel_->ShowLines(lines, static_cast<int>(lines.size()));
   // A token gone from the net leaves its details where they were.
   const PickBounds bounds = BoundsOf(picked_, *snapshot, history->Elements(), bridge_->Style().size);
-  if (bounds.width > 0)
-    detailsPanel_->PlaceBeside(ViewRect(QRect(bounds.left, bounds.top, bounds.width, bounds.height)), viewport()->rect());
+  if (bounds.width > 0) {
+    const QRect object(bounds.left, bounds.top, bounds.width, bounds.height);
+    detailsPanel_->PlaceBeside(ViewRect(object), viewport()->rect());
+    FrameObject(object);
+  } else {
+    FrameObject(QRect());
+  }
+}
+
+void TRunForm::FrameObject(const QRect& object) {
+  const QRect frame = object.isValid() ? object.adjusted(-2, -2, 1, 1) : QRect();
+  if (frame == framed_) return;
+  // Content coordinates; the pen's width around it.
+  UpdateContent(framed_.adjusted(-1, -1, 1, 1));
+  framed_ = frame;
+  UpdateContent(framed_.adjusted(-1, -1, 1, 1));
 }
 
 QString TRunForm::StateLine() const { return statePanel_->Lines().value(0); }
@@ -479,6 +498,12 @@ void TRunForm::paintEvent(QPaintEvent* event) {
   } else {
     PaintTokens(painter, content);
   }
+  // The object whose details are shown, framed.
+  if (framed_.isValid() && content.intersects(framed_.adjusted(-1, -1, 1, 1))) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    painter.drawRect(framed_);
+  }
 }
 
 void TRunForm::DrawTokenCircle(QPainter& painter, const QRect& rect) {
@@ -661,6 +686,7 @@ void TRunForm::FormClose() {
   lookedAt_.reset();
   picked_ = Pick();
   detailsPanel_->hide();
+  framed_ = QRect();
   const std::optional<std::string> statisticsError = bridge_->Release();
   counterPictures_.clear();
   ClearPicture();

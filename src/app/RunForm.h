@@ -130,6 +130,8 @@ class TRunForm : public QAbstractScrollArea {
   void ShowBannerLines();
   void RefreshState();
   void RefreshDetails();
+  // The frame around the object whose details are shown (content coordinates; none: invalid).
+  void FrameObject(const QRect& object);
   void PlaceStatePanel();
   int ShownCounterValue(const std::string& elementName, int liveValue) const;
 
@@ -172,6 +174,7 @@ class TRunForm : public QAbstractScrollArea {
   LookBack lookBack_;
   std::shared_ptr<const TaktSnapshot> lookedAt_;  // the snapshot of the takt looked back at
   Pick picked_;                                   // whose details are shown
+  QRect framed_;                                  // the frame drawn around it
   bool keepOpen_ = false;                         // KeepViewOpen when the run started
 };
 

@@ -6,7 +6,8 @@ namespace kaldo {
 
 namespace {
 
-constexpr int kGap = 6;  // between the panel and what it tells of
+// Between the panel and what it tells of: room for a queue counter under the element's corner.
+constexpr int kGap = 14;
 
 }  // namespace
 
@@ -40,18 +41,34 @@ void RunInfoPanel::ShowLines(const QStringList& lines, int plainFrom, const QStr
   }
   if (!alert.isEmpty()) html << QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(alert.toHtmlEscaped());
   setText(html.join(QStringLiteral("<br>")));
-  adjustSize();
+  Fit();
   show();
   raise();
 }
 
+void RunInfoPanel::SetWidest(int width) {
+  if (width == widest_) return;
+  widest_ = width;
+  Fit();
+}
+
+void RunInfoPanel::Fit() {
+  // As wide as the longest line, up to the widest allowed; longer lines wrap.
+  setWordWrap(false);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const int width = std::min(sizeHint().width(), std::max(widest_, 1));
+  setWordWrap(true);
+  setFixedSize(width, heightForWidth(width));
+}
+
 void RunInfoPanel::PlaceBeside(const QRect& target, const QRect& area) {
-  const QSize size = sizeHint();
-  int x = target.right() + 1 + kGap;
-  if (x + size.width() > area.right() && target.left() - kGap - size.width() >= area.left())
-    x = target.left() - kGap - size.width();
-  x = std::clamp(x, area.left(), std::max(area.left(), area.right() - size.width()));
-  const int y = std::clamp(target.top(), area.top(), std::max(area.top(), area.bottom() - size.height()));
+  const QSize size = this->size();
+  int y = target.bottom() + 1 + kGap;
+  if (y + size.height() > area.bottom() && target.top() - kGap - size.height() >= area.top())
+    y = target.top() - kGap - size.height();
+  y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() - size.height()));
+  const int x = std::clamp(target.left(), area.left(), std::max(area.left(), area.right() - size.width()));
   move(x, y);
 }
 

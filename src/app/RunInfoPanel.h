@@ -16,11 +16,17 @@ class RunInfoPanel : public QLabel {
   // at the end.
   void ShowLines(const QStringList& lines, int plainFrom, const QString& alert = {});
   const QStringList& Lines() const { return lines_; }
+  // Lines longer than this are wrapped.
+  void SetWidest(int width);
   const QString& Alert() const { return alert_; }
-  // Beside `target` (viewport coordinates): to its right, else to its left, inside `area`.
+  // Under `target` (viewport coordinates), else over it, inside `area`: nets mostly run from
+  // left to right, so the panel covers least of the path the object is on.
   void PlaceBeside(const QRect& target, const QRect& area);
 
  private:
+  void Fit();
+
+  int widest_ = 600;
   QStringList lines_;
   QString alert_;
 };

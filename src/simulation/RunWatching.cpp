@@ -60,10 +60,10 @@ std::string KeyHints(RunPhase phase, bool lookingBack) {
   switch (phase) {
     case RunPhase::SettingUp:
     case RunPhase::Running:
-      return Cp("F3 — пауза после такта · + − — скорость · Esc — остановить прогон");
+      return Cp("F3 — пауза после такта · +, - — скорость · щелчок — сведения · Esc — выход");
     case RunPhase::Paused:
-      return Cp("Пробел — такт · F3, Пробел — непрерывно · + − — скорость · PgUp, PgDn — прошлые такты · "
-                "щелчок — сведения · Esc — остановить прогон");
+      return Cp("Пробел — такт · F3 и Пробел — без пауз · +, - — скорость · PgUp, PgDn — прошлые такты · "
+                "щелчок — сведения · Esc — выход");
     case RunPhase::Ended: break;
   }
   return Cp("PgUp, PgDn — прошлые такты · щелчок — сведения · Esc — закрыть окно");
