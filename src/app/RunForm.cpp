@@ -98,7 +98,11 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent), bridge_(std::
 }
 
 TRunForm::~TRunForm() {
-  // A run still going ends while this window is whole; the bridge waits for it.
+  // A run still going ends while this window is whole; the bridge waits for it, serving the
+  // run's calls, which tell this window nothing any more.
+  hide();
+  setUpdatesEnabled(false);
+  bridge_->disconnect(this);
   bridge_.reset();
 }
 
@@ -298,6 +302,15 @@ void TRunForm::mousePressEvent(QMouseEvent* event) {
                 : Pick();
   RefreshDetails();
   event->accept();
+}
+
+void TRunForm::mouseReleaseEvent(QMouseEvent* event) {
+  // The press did the work.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+  } else {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+  }
 }
 
 // ---- tokens ----

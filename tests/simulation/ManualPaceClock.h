@@ -60,8 +60,8 @@ class ManualPaceClock final : public PaceClock {
   }
 
   // Held: waits (at most `patience`) until the run has begun its wait number `count` (counting
-  // from 1) and is still in it, or has left it; true when the wait began. Then Deadline() is its
-  // deadline since the clock's start.
+  // from 1); true when it has. Then Deadline() is its deadline since the clock's start. This
+  // blocks the calling thread: a GUI thread that serves the run's calls polls Waits() instead.
   bool AwaitWait(int count, std::chrono::seconds patience = std::chrono::seconds(20)) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, patience, [&] { return waits_ >= count; });
