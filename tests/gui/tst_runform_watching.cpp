@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -19,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "RunTestNets.h"
 #include "app/OpenModel.h"
 #include "app/RunForm.h"
 #include "app/SetupForm.h"
@@ -32,56 +32,28 @@
 #include "simulation/ManualPaceClock.h"
 
 using namespace kaldo;
-using kaldo::test::ManualPaceClock;
+using namespace kaldo::test;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::int64_t kClockStart = 1000;  // the random generator's clock, as --clock gives it
+// The headless traces (see CMakeLists.txt): kaldo-cli --clock KALDO_TRACE_CLOCK run with
+// --takts KALDO_TRACE_TAKTS of each example.
+constexpr std::int64_t kClockStart = KALDO_TRACE_CLOCK;  // the random generator's clock
+constexpr int kTracedTakts = KALDO_TRACE_TAKTS;
 
 QString Utf8(std::string_view cp1251) { return QString::fromStdString(Cp1251ToUtf8(std::string(cp1251))); }
-
-TimageS* AddElement(Net& net, std::string_view kindWord, int x, int y, int parametr = 0) {
-  const std::string name = net.NextName(kindWord);
-  TimageS* element = net.CreateElement(name, x, y, true, false);
-  net.LoadPicture(kindWord, name);
-  element->Parametr = parametr;
-  return element;
-}
-
-void AddArc(Net& net, const TimageS* tail, const TimageS* head) {
-  net.CreateArc(net.NextName(kArrow), TToshki{tail->Name, head->Name}, 0, 0, true, 2);
-}
-
-// A mark feeding a queue that a slow clerk serves into a hall with a way out.
-struct Bank {
-  Net net;
-  TimageS* queue;
-  TimageS* hall;
-  explicit Bank(int clerkDelay = 2) {
-    TimageS* mark = AddElement(net, kMark, 20, 100);
-    queue = AddElement(net, kOval, 100, 100);
-    TimageS* clerk = AddElement(net, kPerexod, 200, 90, clerkDelay);
-    hall = AddElement(net, kCircle, 300, 100);
-    TimageS* door = AddElement(net, kPerexod, 400, 90);
-    AddArc(net, mark, queue);
-    AddArc(net, queue, clerk);
-    AddArc(net, clerk, hall);
-    AddArc(net, hall, door);
-  }
-};
 
 // An example model, read as kaldo-cli reads it, with its settings file when it has one.
 struct Example {
   Net net;
   UnitText lines;
-  QString model;
+  QString name;
   QString settings;
-  explicit Example(const QString& name) {
+  explicit Example(const QString& exampleName) : name(exampleName) {
     const QString base = QStringLiteral(KALDO_EXAMPLES "/") + name;
-    model = base + QStringLiteral(".ALF");
     NoProgress progress;
-    const LoadResult loaded = LoadModelFile(model.toStdString(), net, progress);
+    const LoadResult loaded = LoadModelFile((base + QStringLiteral(".ALF")).toStdString(), net, progress);
     if (!loaded.Ok()) qFatal("%s", loaded.error.c_str());
     lines = ReadUnitText((base + QStringLiteral(".ald")).toStdString()).value_or(UnitText{});
     if (QFile::exists(base + QStringLiteral(".ini"))) settings = base + QStringLiteral(".ini");
@@ -97,19 +69,11 @@ struct Example {
   }
 };
 
-// The headless trace of a run: one JSON object per takt (0 is the set-up), with every token and
-// element, as `kaldo-cli --clock MS run MODEL --takts N --trace FILE` writes it.
-std::map<int, QJsonObject> HeadlessTrace(const Example& example, int takts, const QTemporaryDir& dir) {
-  const QString trace = dir.filePath(QStringLiteral("trace.jsonl"));
-  QStringList arguments{QStringLiteral("--clock"), QString::number(kClockStart), QStringLiteral("run"), example.model,
-                        QStringLiteral("--takts"), QString::number(takts), QStringLiteral("--trace"), trace,
-                        QStringLiteral("--stat"), dir.filePath(QStringLiteral("stat.txt"))};
-  if (!example.settings.isEmpty()) arguments << QStringLiteral("--settings") << example.settings;
-  QProcess cli;
-  cli.start(QStringLiteral(KALDO_CLI), arguments);
-  if (!cli.waitForFinished(60000) || cli.exitCode() != 0) qFatal("kaldo-cli: %s", cli.readAllStandardError().constData());
-  QFile file(trace);
-  if (!file.open(QIODevice::ReadOnly)) qFatal("no trace");
+// The headless trace of the example's run: one JSON object per takt (0 is the set-up), with
+// every token and element, as `kaldo-cli --clock MS run MODEL --takts N --trace FILE` writes it.
+std::map<int, QJsonObject> HeadlessTrace(const QString& name) {
+  QFile file(QStringLiteral(KALDO_TRACES "/") + name + QStringLiteral(".jsonl"));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("no trace of %s", qPrintable(name));
   std::map<int, QJsonObject> lines;
   for (const QByteArray& line : file.readAll().split('\n')) {
     const QJsonObject object = QJsonDocument::fromJson(line).object();
@@ -224,7 +188,7 @@ class RunFormWatchingTest : public QObject {
   // + and - go through the speed steps; each change counts for the wait under way, from the same
   // takt start, and is what the settings keep.
   void speedKeysChangeTheTimeBetweenTakts() {
-    Bank bank;
+    Bank bank(2);
     FixedUnitSource unit(UnitTemplate());
     auto pace = std::make_shared<ManualPaceClock>(ManualPaceClock::Mode::Held);
     TRunForm form;
@@ -283,7 +247,7 @@ class RunFormWatchingTest : public QObject {
   void keysAnswerAtOnceWhileTheRunWaitsForItsTime() {
     QFETCH(int, key);
     Settings.Extensions.RunSpeed = 1;
-    Bank bank;
+    Bank bank(2);
     FixedUnitSource unit(UnitTemplate());
     auto pace = std::make_shared<ManualPaceClock>(ManualPaceClock::Mode::Held);
     TRunForm form;
@@ -330,7 +294,7 @@ class RunFormWatchingTest : public QObject {
   void stateLineShowsEachState() {
     QFETCH(QString, state);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    Bank bank;
+    Bank bank(2);
     UnitText lines = UnitTemplate();
     if (tag == QStringLiteral("error")) {
       // The first customer reaching the hall (in takt 2) meets a division by zero.
@@ -347,11 +311,7 @@ class RunFormWatchingTest : public QObject {
     TRunForm form;
     RunRequest request = Request(5, pace);
     request.continuousAtStart = tag == QStringLiteral("running") || tag == QStringLiteral("finished");
-    if (tag == QStringLiteral("error")) {
-      // Straight to the hall: the clerk does not wait.
-      TimageS* clerk = FindElement(bank.net, "PEREXOD1");
-      clerk->Parametr = 0;
-    }
+    if (tag == QStringLiteral("error")) bank.clerk->Parametr = 0;  // straight to the hall
     form.StartRun(bank.net, unit, request);
     form.show();
     if (tag == QStringLiteral("paused") || tag == QStringLiteral("stopped") || tag == QStringLiteral("error")) {
@@ -380,12 +340,11 @@ class RunFormWatchingTest : public QObject {
   void clickShowsTheDetailsOfATokenAndOfAnElement() {
     Example bank(QStringLiteral("bank"));
     bank.ApplySettings();
-    QTemporaryDir dir;
-    const std::map<int, QJsonObject> trace = HeadlessTrace(bank, 12, dir);
+    const std::map<int, QJsonObject> trace = HeadlessTrace(bank.name);
     FixedUnitSource unit(bank.lines);
     TRunForm form;
     form.resize(900, 600);
-    form.StartRun(bank.net, unit, Request(12));
+    form.StartRun(bank.net, unit, Request(kTracedTakts));
     form.show();
     StepTakts(form, 8);
     const TimageS* queue = FindElement(bank.net, "OVAL1");
@@ -476,11 +435,11 @@ class RunFormWatchingTest : public QObject {
   }
   void steppingBackShowsTheRecordedTaktsExactly() {
     QFETCH(QString, model);
-    constexpr int kTakts = 20;
+    constexpr int kTakts = kTracedTakts;
     constexpr int kPausedAt = 12;
     Example example(model);
     QTemporaryDir dir;
-    const std::map<int, QJsonObject> trace = HeadlessTrace(example, kTakts, dir);
+    const std::map<int, QJsonObject> trace = HeadlessTrace(example.name);
     QCOMPARE(trace.size(), std::size_t{kTakts + 1});
     example.ApplySettings();
     Settings.Extensions.KeepViewOpen = true;
@@ -581,7 +540,7 @@ class RunFormWatchingTest : public QObject {
 
   // While the run goes on, or without earlier takts kept, PgUp does nothing.
   void lookingBackNeedsAPausedRunAndAHistory() {
-    Bank bank;
+    Bank bank(2);
     FixedUnitSource unit(UnitTemplate());
     Settings.Extensions.HistoryTakts = 0;
     Settings.Extensions.RunSpeed = 1;
@@ -596,7 +555,7 @@ class RunFormWatchingTest : public QObject {
     Settings.Extensions.HistoryTakts = 1000;
     form.close();
     QTRY_VERIFY(!form.isVisible());
-    Bank again;
+    Bank again(2);
     form.StartRun(again.net, unit, Request(20, pace));
     form.show();
     StepTakts(form, 2);
@@ -619,7 +578,7 @@ class RunFormWatchingTest : public QObject {
   void theViewStaysOpenAfterTheLastTaktOnlyWithKeepViewOpen() {
     QFETCH(bool, keepOpen);
     Settings.Extensions.KeepViewOpen = keepOpen;
-    Bank bank;
+    Bank bank(2);
     FixedUnitSource unit(UnitTemplate());
     TRunForm form;
     QList<RunEnd> handedOn;
