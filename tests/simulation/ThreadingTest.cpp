@@ -120,6 +120,7 @@ struct ThreadedRun {
     request.continuousAtStart = continuous;
     request.taktsPerSecond = taktsPerSecond;
     request.paceClock = pace;
+    request.history = history;
     run = std::make_unique<TRunHeard>(net, *source, view, request);
     run->Start();
   }
@@ -140,7 +141,39 @@ struct ThreadedRun {
   std::unique_ptr<TRunHeard> run;
   int taktsPerSecond = 0;
   std::shared_ptr<PaceClock> pace;
+  std::optional<HistoryLimits> history;
 };
+
+// A view's thread reads the snapshots (the latest, earlier ones, every token of them) while the
+// run records a snapshot after every takt and lets the earliest go.
+TEST(RunThreads, SnapshotsAreReadWhileTheRunRecordsThem) {
+  ThreadedRun r;
+  r.history = HistoryLimits{3, kHistoryMemoryCap};
+  constexpr int kTakts = 300;
+  r.Start(kTakts, /*continuous=*/true);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const RunHistory* history = r.run->History();
+      const auto latest = history->Latest();
+      if (!latest) continue;
+      for (const TokenFields& token : latest->Tokens()) EXPECT_FALSE(token.NamePosicii.empty());
+      if (const auto earlier = history->At(latest->Takt() - 2)) {
+        EXPECT_EQ(earlier->Takt(), latest->Takt() - 2);
+      }
+      ++reads;
+    }
+  });
+  const bool finished = r.view.WaitFor([&] { return r.view.finished > 0; });
+  done = true;
+  reader.join();
+  ASSERT_TRUE(finished);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(r.run->History()->Latest()->Takt(), kTakts);
+  EXPECT_EQ(r.run->History()->Count(), 4u);
+  r.Close();
+}
 
 // At one takt a second, on a clock that only the test moves, the run waits before takt 2 for
 // its time. Each key must act on that wait at once, the clock standing still.
