@@ -87,6 +87,7 @@ class RunFormScreenshots : public QObject {
     QVERIFY(form.grab().save(folder_ + "/run_step_back.png"));
     QTest::keyClick(&form, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+    Settings.Extensions.RunSpeed = 0;
   }
 
   void exampleMidRun_data() {
