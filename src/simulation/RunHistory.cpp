@@ -270,7 +270,7 @@ std::shared_ptr<TaktSnapshot> RunHistory::Take(int takt, const TokenLayer& token
 
   snapshot->visibleCount_ = lastVisible_.size();
   snapshot->stream_.reset(new Byte[std::max<std::size_t>(scratchSize_, 1)]);
-  std::memcpy(snapshot->stream_.get(), scratch_.data(), scratchSize_);
+  if (scratchSize_ > 0) std::memcpy(snapshot->stream_.get(), scratch_.data(), scratchSize_);
   snapshot->streamSize_ = scratchSize_;
   snapshot->elements_.reserve(sources_.size());
   for (const TimageS* e : sources_)
