@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 
 #include "app/NetPicture.h"
@@ -531,23 +530,17 @@ void TRunForm::DrawTokenCircle(QPainter& painter, const QRect& rect) {
   surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
 }
 
-// An earlier takt, from its snapshot, drawn as the live tokens are.
+// An earlier takt, from its snapshot, drawn as the live tokens are: in number order, the
+// number on each when the setting asks for it.
 void TRunForm::PaintLookedAtTokens(QPainter& painter, const QRect& content) {
   const TokenStyle& style = bridge_->Style();
   const int side = std::max(style.size, 1);
   painter.setFont(QApplication::font());
-  QPoint lastCorner(INT_MIN, INT_MIN);
   for (const TaktSnapshot::Place& place : lookedAt_->Places()) {
     const QRect rect(place.left, place.top, side, side);
     if (!content.intersects(rect)) continue;
-    if (!style.showNumber) {
-      // Plain circles of one size and colour: a stack of them looks like a single one.
-      if (rect.topLeft() == lastCorner) continue;
-      lastCorner = rect.topLeft();
-      DrawTokenCircle(painter, rect);
-      continue;
-    }
     DrawTokenCircle(painter, rect);
+    if (!style.showNumber) continue;
     painter.setPen(Qt::black);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, QString::number(place.number));
   }
@@ -555,7 +548,6 @@ void TRunForm::PaintLookedAtTokens(QPainter& painter, const QRect& content) {
 
 void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
   const TokenStyle& style = bridge_->Style();
-  auto drawCircle = [&](const QRect& rect) { DrawTokenCircle(painter, rect); };
   if (style.showNumber) {
     // Tokens stacked on one place show the number of the last one: every token is drawn, in
     // creation order. The number starts at the token's top-left and is cut to its square, the
@@ -565,7 +557,7 @@ void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const RunBridge::DrawnToken& token = tokens[i];
       if (!token.visible || !content.intersects(token.rect)) continue;
-      drawCircle(token.rect);
+      DrawTokenCircle(painter, token.rect);
       painter.setPen(Qt::black);
       painter.drawText(token.rect, Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
     }
@@ -574,7 +566,7 @@ void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
     const int side = std::max(style.size, 1);
     for (const auto& [corner, count] : bridge_->Stacks()) {
       const QRect rect(corner.first, corner.second, side, side);
-      if (content.intersects(rect)) drawCircle(rect);
+      if (content.intersects(rect)) DrawTokenCircle(painter, rect);
     }
   }
 }

@@ -538,6 +538,46 @@ class RunFormWatchingTest : public QObject {
     QTRY_VERIFY(!form.isVisible());
   }
 
+  // The picture of an earlier takt: its tokens where they stood then, and none where a token
+  // stands only later.
+  void anEarlierTaktIsPaintedAsItWas() {
+    Settings.SizeFishka_Default = 20;
+    Settings.ColorRun_FishkaBrus = 0x0000FF;  // red
+    Settings.ColorRun_FishkaLinia = 0x0000FF;
+    Net net;
+    TimageS* mark = AddElement(net, kMark, 20, 100);
+    TimageS* first = AddElement(net, kCircle, 100, 100);
+    TimageS* pass = AddElement(net, kPerexod, 200, 90);
+    TimageS* second = AddElement(net, kCircle, 300, 100);
+    TimageS* wait = AddElement(net, kPerexod, 400, 90);
+    wait->Parametr = 100;
+    AddArc(net, mark, first);
+    AddArc(net, first, pass);
+    AddArc(net, pass, second);
+    AddArc(net, second, wait);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.resize(700, 400);
+    form.StartRun(net, unit, Request(10));
+    form.show();
+    StepTakts(form, 3);  // takt 1 puts a token on the first place; from takt 2 both hold one
+    auto redAt = [&](const TimageS* element) {
+      const QImage image = form.viewport()->grab().toImage();
+      const QColor c = image.pixel(element->Left + element->Width / 2, element->Top + element->Height / 2);
+      return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    QTRY_VERIFY(redAt(first) && redAt(second));
+    QTest::keyClick(&form, Qt::Key_PageUp);
+    QTest::keyClick(&form, Qt::Key_PageUp);
+    QCOMPARE(form.LookingAt().value_or(-1), 1);
+    QVERIFY(redAt(first));
+    QVERIFY(!redAt(second));
+    QTest::keyClick(&form, Qt::Key_PageDown);
+    QVERIFY(redAt(first) && redAt(second));
+    form.close();
+    QTRY_VERIFY(!form.isVisible());
+  }
+
   // While the run goes on, or without earlier takts kept, PgUp does nothing.
   void lookingBackNeedsAPausedRunAndAHistory() {
     Bank bank(2);
