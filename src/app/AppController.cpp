@@ -34,6 +34,7 @@ AppController::AppController(const QString& commandLineModel) {
   // command line is read into the two windows above.
   if (!commandLineModel.isEmpty()) main_->OpenFileName(commandLineModel, false);
   runView_ = new TRunForm();
+  connect(runView_, &TRunForm::runClosing, this, &AppController::RunViewClosing);
   runLengthDialog_ = new TOKBottomDlg(*runView_, *this, main_);
   setupDialog_ = new TSetupForm(*this, main_);
   WireMainWindow();
@@ -154,6 +155,13 @@ void AppController::HelpKey(QWidget* window) {
     Help()->ShowHelpFor(editor_->LanguageWordAtCaret());
   else
     Help()->ShowGuide();
+}
+
+// ---- the end of a run ----
+
+void AppController::RunViewClosing(const TRunHeard& /*run*/) {
+  // Nothing is shown at the end of a run yet: the run's results window takes what it shows from
+  // `run` here (when Settings.Extensions.ResultsAtEnd is on) and opens once this has returned.
 }
 
 // ---- the settings file ----

@@ -26,6 +26,7 @@ class TOKBottomDlg;
 class TRabForm;
 class TRedactor;
 class TRunForm;
+class TRunHeard;
 class TSetupForm;
 struct TimageS;
 
@@ -73,6 +74,9 @@ class AppController : public QObject, public OpenModel {
   // of the language's), elsewhere the guide.
   void HelpKey(QWidget* window);
   std::vector<std::string> ElementNames() const;
+  // The animation view is closing after a run (TRunForm::runClosing): the run is still whole
+  // until this returns. The results window of a run opens from here.
+  void RunViewClosing(const TRunHeard& run);
 
   // The keys every window shares: F9, the Run command; F1, the help.
   SharedKeys sharedKeys_;

@@ -30,7 +30,7 @@ QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp12
 RunBridge::RunBridge(QObject* parent) : QObject(parent) {
   syncTimer_.setSingleShot(true);
   syncTimer_.setInterval(kSyncIntervalMs);
-  connect(&syncTimer_, &QTimer::timeout, this, &RunBridge::SyncTokens);
+  connect(&syncTimer_, &QTimer::timeout, this, &RunBridge::OnFrame);
   waker_ = new ThreadWaker([this] { OnWake(); }, this);
 }
 
@@ -62,14 +62,23 @@ void RunBridge::Resume() {
   if (!Going()) return;
   pausedBefore_.store(0);
   run_->Resume();
+  emit runStateChanged();
 }
 
 void RunBridge::ToggleContinuousRun() {
-  if (Going()) run_->ToggleContinuousRun();
+  if (!Going()) return;
+  run_->ToggleContinuousRun();
+  emit runStateChanged();
 }
 
 void RunBridge::Stop() {
   if (Going()) run_->Stop();
+}
+
+void RunBridge::SetTaktsPerSecond(int taktsPerSecond) {
+  if (!Going()) return;
+  run_->SetTaktsPerSecond(taktsPerSecond);
+  emit runStateChanged();
 }
 
 std::optional<std::string> RunBridge::Release() {
@@ -112,8 +121,14 @@ void RunBridge::InGuiThread(const std::function<void()>& work) {
 
 void RunBridge::OnWake() {
   if (callWakePending_.exchange(false)) ServeRunCalls();
-  if (syncPending_.load() && !syncTimer_.isActive()) syncTimer_.start();
+  if ((syncPending_.load() || taktPending_.load()) && !syncTimer_.isActive()) syncTimer_.start();
+  if (pauseWakePending_.exchange(false) && !detached_) emit runStateChanged();
   if (finishWakePending_.exchange(false)) AfterRunFinished();
+}
+
+void RunBridge::OnFrame() {
+  SyncTokens();
+  if (taktPending_.exchange(false) && !detached_) emit runStateChanged();
 }
 
 void RunBridge::ServeRunCalls() {
@@ -189,7 +204,16 @@ void RunBridge::TokensChanged() {
   if (!syncPending_.exchange(true)) waker_->Wake();
 }
 
-void RunBridge::Paused(int takt) { pausedBefore_.store(takt); }
+void RunBridge::Paused(int takt) {
+  pausedBefore_.store(takt);
+  pauseWakePending_.store(true);
+  waker_->Wake();
+}
+
+void RunBridge::TaktDone(int /*takt*/) {
+  // The takt's snapshot is recorded already; the view reads it at the next frame.
+  if (!taktPending_.exchange(true)) waker_->Wake();
+}
 
 void RunBridge::RunFinished(RunEnd end, int /*takt*/, const std::string& errorText) {
   InGuiThread([&] {
@@ -210,7 +234,9 @@ void RunBridge::AfterRunFinished() {
   if (!run_ || detached_) return;
   run_->Join();
   SyncTokens();
+  taktPending_.store(false);
   emit runEnded();
+  emit runStateChanged();
 }
 
 // ---- tokens ----

@@ -76,6 +76,10 @@ class RunBridge : public QObject, public RunView {
   void Resume();
   void ToggleContinuousRun();
   void Stop();
+  // The speed of continuous running (+ and -), in takts per second, 0 for no limit.
+  void SetTaktsPerSecond(int taktsPerSecond);
+  // The run's snapshots of its takts; null without a run or when it keeps none.
+  const RunHistory* History() const { return run_ ? run_->History() : nullptr; }
 
   // The data steps of closing the view: the run's thread joined, its tokens released, the
   // statistics file written, the queue counters and the error text gone, the run released.
@@ -102,6 +106,7 @@ class RunBridge : public QObject, public RunView {
   void ShowProgress(const std::string& firstLine, const std::string& secondLine) override;
   void TokensChanged() override;
   void Paused(int takt) override;
+  void TaktDone(int takt) override;
   void RunFinished(RunEnd end, int takt, const std::string& errorText) override;
 
  signals:
@@ -116,6 +121,9 @@ class RunBridge : public QObject, public RunView {
   void boxWanted(const QString& text, bool warning);
   // The run has finished and its thread is joined; the tokens show where the run left them.
   void runEnded();
+  // The run paused, went on, did takts, changed its speed or ended: what the view says of its
+  // state is to be shown again. While takts follow each other, at most once a frame.
+  void runStateChanged();
 
  private:
   // Carries `work` out in the GUI thread and returns when it is done (the run's synchronous
@@ -127,6 +135,8 @@ class RunBridge : public QObject, public RunView {
   // The GUI thread's answer to the run thread's wakes: serve a call, schedule reading the
   // tokens, finish the run (each when its flag below was set).
   void OnWake();
+  // Once a frame while the run changes things: the tokens read, the new takts told.
+  void OnFrame();
   void SyncTokens();
   void AfterRunFinished();
 
@@ -145,6 +155,8 @@ class RunBridge : public QObject, public RunView {
 
   QTimer syncTimer_;  // reads the token layer at most once a frame
   std::atomic<bool> syncPending_{false};
+  std::atomic<bool> taktPending_{false};   // takts done since the last frame
+  std::atomic<bool> pauseWakePending_{false};
   std::atomic<int> pausedBefore_{0};
   // The run's call waiting to be carried out; both threads spin briefly before they sleep.
   std::atomic<const std::function<void()>*> callWork_{nullptr};

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <cerrno>
 
 #include "app/NetPicture.h"
+#include "app/RunInfoPanel.h"
 #include "app/RunStart.h"
 #include "editor/QtSurface.h"
 #include "model/FileErrors.h"
@@ -36,6 +38,8 @@ constexpr QPoint kCounterTextPlace{1, 1};
 constexpr int kDefaultAnimeFontSize = 8;
 constexpr int kLargestAnimeFontSize = 200;   // a damaged settings value must not make a huge banner
 constexpr int kLargestCachedTokenSide = 256;  // larger tokens are drawn without a cached picture
+constexpr int kStatePanelGap = 12;             // between the banner and the state line
+constexpr int kStatePanelLeast = 200;          // the state line's width in the narrowest view
 
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 
@@ -49,6 +53,11 @@ RunViewKey ViewKeyOf(int qtKey) {
     case Qt::Key_F11: return RunViewKey::F11;
     case Qt::Key_Space: return RunViewKey::Space;
     case Qt::Key_F3: return RunViewKey::F3;
+    case Qt::Key_PageUp: return RunViewKey::PageUp;
+    case Qt::Key_PageDown: return RunViewKey::PageDown;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return RunViewKey::Plus;  // "+" without Shift, and on the keypad
+    case Qt::Key_Minus: return RunViewKey::Minus;
     default: return RunViewKey::Other;
   }
 }
@@ -69,20 +78,30 @@ TRunForm::TRunForm(QWidget* parent) : QAbstractScrollArea(parent), bridge_(std::
   connect(bridge_.get(), &RunBridge::contentChanged, this, &TRunForm::UpdateContent);
   connect(bridge_.get(), &RunBridge::everythingChanged, viewport(), qOverload<>(&QWidget::update));
   connect(bridge_.get(), &RunBridge::progressChanged, this, [this] {
-    const QRect old = BannerRect();
-    bannerLines_ = bridge_->ProgressLines();
-    bannerLines_ << kAdvertisingLine;
-    DrawBanner();
-    UpdateContent(old.united(BannerRect()));
+    // A takt is under way: what it changes is shown, not an earlier one.
+    if (lookBack_.ReturnToLatest()) ShowShownTakt();
+    ShowBannerLines();
   });
   connect(bridge_.get(), &RunBridge::boxWanted, this, &TRunForm::ShowBox);
   connect(bridge_.get(), &RunBridge::runEnded, this, &TRunForm::RunHasEnded);
+  connect(bridge_.get(), &RunBridge::runStateChanged, this, [this] {
+    RefreshState();
+    RefreshDetails();
+  });
+  statePanel_ = new RunInfoPanel(viewport());
+  statePanel_->setObjectName(QStringLiteral("StatePanel"));
+  detailsPanel_ = new RunInfoPanel(viewport());
+  detailsPanel_->setObjectName(QStringLiteral("DetailsPanel"));
   SetBackgroundColour(Settings.ColorRunForm_Default);
   resizeEvent(nullptr);
 }
 
 TRunForm::~TRunForm() {
-  // A run still going ends while this window is whole; the bridge waits for it.
+  // A run still going ends while this window is whole; the bridge waits for it, serving the
+  // run's calls, which tell this window nothing any more.
+  hide();
+  setUpdatesEnabled(false);
+  bridge_->disconnect(this);
   bridge_.reset();
 }
 
@@ -99,8 +118,18 @@ QString TRunForm::ShowRun(const RunStart& start) {
 void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
   if (bridge_->Run() != nullptr) return;  // one run at a time
   closeWanted_ = false;
+  const ExtensionSettings& watching = Settings.Extensions;
+  request.taktsPerSecond = watching.RunSpeed;
+  request.history = HistoryLimits{watching.HistoryTakts, kHistoryMemoryCap};
+  keepOpen_ = watching.KeepViewOpen;
+  lookBack_ = LookBack();
+  lookedAt_.reset();
+  picked_ = Pick();
+  detailsPanel_->hide();
+  framed_ = QRect();
   bridge_->Start(net, unit, std::move(request));
   PrepareTokenPicture();
+  RefreshState();
 }
 
 void TRunForm::ShowModal() {
@@ -127,18 +156,180 @@ void TRunForm::ShowBox(const QString& text, bool warning) {
 }
 
 void TRunForm::RunHasEnded() {
-  // After an expression error the tokens stay where they stand until the user closes the view.
-  if (bridge_->End() != RunEnd::ExpressionError || closeWanted_) close();
+  RefreshState();
+  // After an error the tokens stay where they stand until the user closes the view; with
+  // KeepViewOpen so do they after the last takt.
+  const RunEnd end = bridge_->End();
+  const bool byError = end != RunEnd::Completed && end != RunEnd::Stopped && end != RunEnd::NoMarks;
+  const bool staysOpen = byError || (keepOpen_ && end == RunEnd::Completed);
+  if (!staysOpen || closeWanted_) close();
+}
+
+// ---- watching: speed, state, looking back, details ----
+
+int TRunForm::TaktsPerSecond() const {
+  const TRunHeard* run = bridge_->Run();
+  return run != nullptr ? run->TaktsPerSecond() : Settings.Extensions.RunSpeed;
+}
+
+void TRunForm::SetSpeed(int taktsPerSecond) {
+  Settings.Extensions.RunSpeed = taktsPerSecond;  // kept in the settings file
+  bridge_->SetTaktsPerSecond(taktsPerSecond);
+  RefreshState();
+}
+
+void TRunForm::Look(bool back) {
+  const RunHistory* history = bridge_->History();
+  if (history == nullptr || !(bridge_->Finished() || bridge_->PausedBeforeTakt() > 0)) return;
+  if (back ? lookBack_.Back(*history) : lookBack_.Forward(*history)) ShowShownTakt();
+}
+
+bool TRunForm::ReturnToLatest() {
+  if (!lookBack_.ReturnToLatest()) return false;
+  ShowShownTakt();
+  return true;
+}
+
+void TRunForm::ShowShownTakt() {
+  const RunHistory* history = bridge_->History();
+  lookedAt_ = history != nullptr && lookBack_.Shown() ? history->At(*lookBack_.Shown()) : nullptr;
+  if (!lookedAt_) lookBack_.ReturnToLatest();
+  ShowBannerLines();
+  viewport()->update();
+  RefreshDetails();
+  RefreshState();
+}
+
+std::shared_ptr<const TaktSnapshot> TRunForm::ShownSnapshot() const {
+  if (lookedAt_) return lookedAt_;
+  const RunHistory* history = bridge_->History();
+  return history != nullptr ? history->Latest() : nullptr;
+}
+
+void TRunForm::RefreshState() {
+  const TRunHeard* run = bridge_->Run();
+  if (run == nullptr) return;  // the last run's state stays until the next run
+  const std::shared_ptr<const TaktSnapshot> latest = run->History() ? run->History()->Latest() : nullptr;
+  RunState state;
+  state.runLength = run->RunLength();
+  state.speed = run->TaktsPerSecond();
+  state.tokensAlive = latest ? static_cast<int>(latest->VisibleCount()) : 0;
+  if (bridge_->Finished()) {
+    state.phase = RunPhase::Ended;
+    state.end = bridge_->End();
+    state.takt = latest ? latest->Takt() : run->CurrentTakt();
+  } else if (const int before = bridge_->PausedBeforeTakt(); before > 0) {
+    state.phase = RunPhase::Paused;
+    state.takt = before - 1;
+  } else if (!latest) {
+    state.phase = RunPhase::SettingUp;
+  } else {
+    state.phase = RunPhase::Running;
+    state.takt = std::max(run->CurrentTakt(), latest->Takt());
+  }
+  const QStringList lines{FromCp1251(RunStateLine(state)), FromCp1251(KeyHints(state.phase, lookBack_.Active()))};
+  statePanel_->ShowLines(lines, 1, bridge_->ErrorText());
+  PlaceStatePanel();
+}
+
+BannerLayout TRunForm::CurrentBannerLayout() const {
+  const QFontMetrics metrics(AnimeFont());
+  const QString caption = windowTitle();
+  return LayOutBanner(static_cast<int>(caption.size()), metrics.horizontalAdvance(caption),
+                      metrics.horizontalAdvance(kAdvertisingWidthText), metrics.height());
+}
+
+void TRunForm::PlaceStatePanel() {
+  // Beside the banner's place, in the view's own corner: it stays put while the net scrolls.
+  const int bannerWidth = banner_.isNull() ? CurrentBannerLayout().width : banner_.width();
+  const int left = kBannerPlace.x() + bannerWidth + kStatePanelGap;
+  statePanel_->SetWidest(std::max(kStatePanelLeast, viewport()->width() - left - kStatePanelGap));
+  statePanel_->move(left, kBannerPlace.y());
+}
+
+void TRunForm::RefreshDetails() {
+  const RunHistory* history = bridge_->History();
+  const std::shared_ptr<const TaktSnapshot> snapshot = ShownSnapshot();
+  if (picked_.kind == Pick::Kind::Nothing || history == nullptr || !snapshot) {
+    detailsPanel_->hide();
+    FrameObject(QRect());
+    return;
+  }
+  const Details details = DetailsOf(picked_, *snapshot, history->Elements());
+  QStringList lines{FromCp1251(details.title)};
+  for (const DetailRow& row : details.rows) lines << FromCp1251(row.label) + QStringLiteral(": ") + FromCp1251(row.value);
+  detailsPanel_->ShowLines(lines, static_cast<int>(lines.size()));
+  // A token gone from the net leaves its details where they were.
+  const PickBounds bounds = BoundsOf(picked_, *snapshot, history->Elements(), bridge_->Style().size);
+  if (bounds.width > 0) {
+    const QRect object(bounds.left, bounds.top, bounds.width, bounds.height);
+    detailsPanel_->PlaceBeside(ViewRect(object), viewport()->rect());
+    FrameObject(object);
+  } else {
+    FrameObject(QRect());
+  }
+}
+
+void TRunForm::FrameObject(const QRect& object) {
+  const QRect frame = object.isValid() ? object.adjusted(-2, -2, 1, 1) : QRect();
+  if (frame == framed_) return;
+  // Content coordinates; the pen's width around it.
+  UpdateContent(framed_.adjusted(-1, -1, 1, 1));
+  framed_ = frame;
+  UpdateContent(framed_.adjusted(-1, -1, 1, 1));
+}
+
+QString TRunForm::StateLine() const { return statePanel_->Lines().value(0); }
+QStringList TRunForm::StateLines() const { return statePanel_->Lines(); }
+
+QStringList TRunForm::DetailsLines() const {
+  return detailsPanel_->isHidden() ? QStringList() : detailsPanel_->Lines();
+}
+
+QRect TRunForm::DetailsRect() const { return detailsPanel_->isHidden() ? QRect() : detailsPanel_->geometry(); }
+
+void TRunForm::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const RunHistory* history = bridge_->History();
+  const std::shared_ptr<const TaktSnapshot> snapshot = ShownSnapshot();
+  const QPoint at = event->position().toPoint() + QPoint(HorizontalPosition(), VerticalPosition());
+  picked_ = history != nullptr && snapshot
+                ? PickAt(*snapshot, history->Elements(), TPoint{at.x(), at.y()}, bridge_->Style().size, picked_)
+                : Pick();
+  RefreshDetails();
+  event->accept();
+}
+
+void TRunForm::mouseReleaseEvent(QMouseEvent* event) {
+  // The press did the work.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+  } else {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+  }
 }
 
 // ---- tokens ----
 
 std::optional<QRect> TRunForm::TokenRect(int number) const {
+  if (lookedAt_) {
+    const std::optional<TokenFields> token = lookedAt_->FindToken(number);
+    if (!token) return std::nullopt;
+    const int side = std::max(bridge_->Style().size, 1);
+    return QRect(token->Left, token->Top, side, side);
+  }
   const auto& tokens = bridge_->Tokens();
   if (number < 1 || number > static_cast<int>(tokens.size())) return std::nullopt;
   const RunBridge::DrawnToken& drawn = tokens[static_cast<std::size_t>(number - 1)];
   if (!drawn.visible) return std::nullopt;
   return drawn.rect;
+}
+
+int TRunForm::DrawnTokenCount() const {
+  return lookedAt_ ? static_cast<int>(lookedAt_->VisibleCount()) : bridge_->DrawnTokenCount();
 }
 
 void TRunForm::PrepareTokenPicture() {
@@ -178,13 +369,28 @@ QPixmap TRunForm::DrawCounter(int value) const {
   return picture;
 }
 
+void TRunForm::ShowBannerLines() {
+  const QRect old = BannerRect();
+  if (lookedAt_ && bridge_->Run() != nullptr) {
+    const auto [first, second] = ProgressLines(bridge_->Run()->RunLength(), lookedAt_->Takt());
+    bannerLines_ = {FromCp1251(first), FromCp1251(second), FromCp1251(LookingBackLine(lookedAt_->Takt()))};
+  } else {
+    bannerLines_ = bridge_->ProgressLines();
+    if (!bannerLines_.isEmpty()) bannerLines_ << kAdvertisingLine;
+  }
+  if (bannerLines_.isEmpty()) {
+    banner_ = QPixmap();
+  } else {
+    DrawBanner();
+  }
+  UpdateContent(old.united(BannerRect()));
+  PlaceStatePanel();
+}
+
 void TRunForm::DrawBanner() {
   const QFont font = AnimeFont();
   const QFontMetrics metrics(font);
-  const QString caption = windowTitle();
-  const BannerLayout layout =
-      LayOutBanner(static_cast<int>(caption.size()), metrics.horizontalAdvance(caption),
-                   metrics.horizontalAdvance(kAdvertisingWidthText), metrics.height());
+  const BannerLayout layout = CurrentBannerLayout();
   banner_ = QPixmap(std::max(layout.width, 1), std::max(layout.height, 1));
   banner_.fill(ToQColor(background_));
   QPainter painter(&banner_);
@@ -208,7 +414,14 @@ std::optional<int> TRunForm::QueueCounterValue(const QString& elementName) const
   const auto& counters = bridge_->QueueCounters();
   auto it = counters.find(Utf8ToCp1251(elementName.toStdString()));
   if (it == counters.end()) return std::nullopt;
-  return it->second.value;
+  return ShownCounterValue(it->first, it->second.value);
+}
+
+int TRunForm::ShownCounterValue(const std::string& elementName, int liveValue) const {
+  if (!lookedAt_) return liveValue;
+  const RunHistory* history = bridge_->History();
+  const std::optional<std::size_t> index = history ? history->ElementIndex(elementName) : std::nullopt;
+  return index && *index < lookedAt_->Elements().size() ? lookedAt_->Elements()[*index].Tag : liveValue;
 }
 
 std::optional<QPoint> TRunForm::QueueCounterPlace(const QString& elementName) const {
@@ -287,35 +500,54 @@ void TRunForm::paintEvent(QPaintEvent* event) {
   if (!banner_.isNull() && content.intersects(BannerRect())) painter.drawPixmap(kBannerPlace, banner_);
   for (const auto& [name, counter] : bridge_->QueueCounters()) {
     if (!content.intersects(counter.Rect())) continue;
+    const int value = ShownCounterValue(name, counter.value);
     CounterPicture& drawn = counterPictures_[name];
-    if (drawn.picture.isNull() || drawn.value != counter.value) drawn = {counter.value, DrawCounter(counter.value)};
+    if (drawn.picture.isNull() || drawn.value != value) drawn = {value, DrawCounter(value)};
     painter.drawPixmap(counter.place, drawn.picture);
   }
-  PaintTokens(painter, content);
+  if (lookedAt_) {
+    PaintLookedAtTokens(painter, content);
+  } else {
+    PaintTokens(painter, content);
+  }
+  // The object whose details are shown, framed.
+  if (framed_.isValid() && content.intersects(framed_.adjusted(-1, -1, 1, 1))) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    painter.drawRect(framed_);
+  }
+}
 
-  const QString& errorText = bridge_->ErrorText();
-  if (!errorText.isEmpty()) {
-    const QRect banner = BannerRect();
-    const int top = kBannerPlace.y() + (banner.isValid() ? banner.height() : 0) + 4;
-    painter.setFont(AnimeFont());
-    painter.setPen(Qt::red);
-    painter.drawText(QRect(kBannerPlace.x(), top, 4000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     errorText);
+void TRunForm::DrawTokenCircle(QPainter& painter, const QRect& rect) {
+  if (!tokenPicture_.isNull()) {
+    painter.drawPixmap(rect.topLeft(), tokenPicture_);
+    return;
+  }
+  const TokenStyle& style = bridge_->Style();
+  QtSurface surface(painter);
+  surface.SetBrush(style.brush);
+  surface.SetPen(style.linia, 1);
+  surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
+}
+
+// An earlier takt, from its snapshot, drawn as the live tokens are: in number order, the
+// number on each when the setting asks for it.
+void TRunForm::PaintLookedAtTokens(QPainter& painter, const QRect& content) {
+  const TokenStyle& style = bridge_->Style();
+  const int side = std::max(style.size, 1);
+  painter.setFont(QApplication::font());
+  for (const TaktSnapshot::Place& place : lookedAt_->Places()) {
+    const QRect rect(place.left, place.top, side, side);
+    if (!content.intersects(rect)) continue;
+    DrawTokenCircle(painter, rect);
+    if (!style.showNumber) continue;
+    painter.setPen(Qt::black);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, QString::number(place.number));
   }
 }
 
 void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
   const TokenStyle& style = bridge_->Style();
-  QtSurface surface(painter);
-  auto drawCircle = [&](const QRect& rect) {
-    if (!tokenPicture_.isNull()) {
-      painter.drawPixmap(rect.topLeft(), tokenPicture_);
-    } else {
-      surface.SetBrush(style.brush);
-      surface.SetPen(style.linia, 1);
-      surface.Ellipse(rect.left() + 1, rect.top() + 1, rect.right() + 1, rect.bottom() + 1);
-    }
-  };
   if (style.showNumber) {
     // Tokens stacked on one place show the number of the last one: every token is drawn, in
     // creation order. The number starts at the token's top-left and is cut to its square, the
@@ -325,7 +557,7 @@ void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const RunBridge::DrawnToken& token = tokens[i];
       if (!token.visible || !content.intersects(token.rect)) continue;
-      drawCircle(token.rect);
+      DrawTokenCircle(painter, token.rect);
       painter.setPen(Qt::black);
       painter.drawText(token.rect, Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
     }
@@ -334,7 +566,7 @@ void TRunForm::PaintTokens(QPainter& painter, const QRect& content) {
     const int side = std::max(style.size, 1);
     for (const auto& [corner, count] : bridge_->Stacks()) {
       const QRect rect(corner.first, corner.second, side, side);
-      if (content.intersects(rect)) drawCircle(rect);
+      if (content.intersects(rect)) DrawTokenCircle(painter, rect);
     }
   }
 }
@@ -348,7 +580,10 @@ void TRunForm::resizeEvent(QResizeEvent* event) {
   verticalScrollBar()->setPageStep(size.height());
 }
 
-void TRunForm::scrollContentsBy(int, int) { viewport()->update(); }
+void TRunForm::scrollContentsBy(int, int) {
+  viewport()->update();
+  RefreshDetails();  // the details stay beside their object
+}
 
 int TRunForm::HorizontalPosition() const { return horizontalScrollBar()->value(); }
 int TRunForm::VerticalPosition() const { return verticalScrollBar()->value(); }
@@ -395,8 +630,16 @@ void TRunForm::Act(RunViewAction action) {
       bridge_->Stop();
       close();
       break;
-    case RunViewAction::Resume: bridge_->Resume(); break;
-    case RunViewAction::ToggleContinuousRun: bridge_->ToggleContinuousRun(); break;
+    case RunViewAction::Resume:
+      if (!ReturnToLatest()) bridge_->Resume();
+      break;
+    case RunViewAction::ToggleContinuousRun:
+      if (!ReturnToLatest()) bridge_->ToggleContinuousRun();
+      break;
+    case RunViewAction::LookBack: Look(true); break;
+    case RunViewAction::LookForward: Look(false); break;
+    case RunViewAction::Faster: SetSpeed(FasterSpeed(TaktsPerSecond())); break;
+    case RunViewAction::Slower: SetSpeed(SlowerSpeed(TaktsPerSecond())); break;
     case RunViewAction::None: break;
   }
 }
@@ -439,6 +682,16 @@ void TRunForm::closeEvent(QCloseEvent* event) {
 
 // EndRunView: tokens, queue counters, token count, statistics, procedure table, picture.
 void TRunForm::FormClose() {
+  if (TRunHeard* run = bridge_->Run()) {
+    run->Join();
+    RefreshState();
+    emit runClosing(*run);
+  }
+  lookBack_ = LookBack();
+  lookedAt_.reset();
+  picked_ = Pick();
+  detailsPanel_->hide();
+  framed_ = QRect();
   const std::optional<std::string> statisticsError = bridge_->Release();
   counterPictures_.clear();
   ClearPicture();

@@ -178,6 +178,15 @@ QWidget* TSetupForm::CreateAnimationPage() {
   NomerFiBox1 = new QCheckBox(QStringLiteral("Отображение номера фишки"), page);
   NomerFiBox1->setObjectName(QStringLiteral("NomerFiBox1"));
   NomerFiBox1->setLayoutDirection(Qt::RightToLeft);  // caption on the left
+  // How a run is watched: the takts kept for looking back (PgUp, PgDn), and whether the view stays
+  // open after the last takt.
+  HistoryTaktsEdit = new QSpinBox(page);
+  HistoryTaktsEdit->setObjectName(QStringLiteral("HistoryTaktsEdit"));
+  HistoryTaktsEdit->setRange(kHistoryTaktsRange.low, kHistoryTaktsRange.high);
+  HistoryTaktsEdit->setMaximumWidth(100);
+  KeepViewOpenBox = new QCheckBox(QStringLiteral("Не закрывать окно анимации после последнего такта"), page);
+  KeepViewOpenBox->setObjectName(QStringLiteral("KeepViewOpenBox"));
+  KeepViewOpenBox->setLayoutDirection(Qt::RightToLeft);
 
   const std::pair<QString, QWidget*> rows[] = {
       {QStringLiteral("Размер контура объекта "), SizeContur},
@@ -189,6 +198,7 @@ QWidget* TSetupForm::CreateAnimationPage() {
       {QStringLiteral("Цвет закраски фишки"), ColorFishkaBrush},
       {QStringLiteral("Цвет контура фишки"), ColorFishkaLin},
       {QStringLiteral("Количество атрибутов у фишки"), KolAtrib},
+      {QStringLiteral("Прошлых тактов для просмотра (PgUp, PgDn)"), HistoryTaktsEdit},
   };
   int row = 0;
   for (const auto& [caption, control] : rows) {
@@ -197,6 +207,7 @@ QWidget* TSetupForm::CreateAnimationPage() {
     ++row;
   }
   grid->addWidget(NomerFiBox1, row, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(KeepViewOpenBox, ++row, 0, 1, 2, Qt::AlignLeft);
   grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(2, 1);
   return page;
@@ -255,6 +266,8 @@ void TSetupForm::FormShow() {
   for (int i = 0; i < 11; ++i) Stat[i]->setChecked(s.*kStatBoxes[i].field);
   StartStat1->setChecked(s.Start_Stat);
   NomerFiBox1->setChecked(s.Start_TextFishki);
+  HistoryTaktsEdit->setValue(s.Extensions.HistoryTakts);
+  KeepViewOpenBox->setChecked(s.Extensions.KeepViewOpen);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -330,6 +343,8 @@ bool TSetupForm::ApplyClick() {
   for (int i = 0; i < 11; ++i) s.*kStatBoxes[i].field = Stat[i]->isChecked();
   s.Start_Stat = StartStat1->isChecked();
   s.Start_TextFishki = NomerFiBox1->isChecked();
+  s.Extensions.HistoryTakts = HistoryTaktsEdit->value();
+  s.Extensions.KeepViewOpen = KeepViewOpenBox->isChecked();
   accept();
   return true;
 }

@@ -43,6 +43,8 @@ class TSetupForm : public QDialog {
   TColorComboBox* ColorFishkaLin = nullptr;
   QSpinBox* KolAtrib = nullptr;
   QCheckBox* NomerFiBox1 = nullptr;
+  QCheckBox* KeepViewOpenBox = nullptr;    // Settings.Extensions.KeepViewOpen
+  QSpinBox* HistoryTaktsEdit = nullptr;    // Settings.Extensions.HistoryTakts
   // Page "Статистика"
   QCheckBox* StartStat1 = nullptr;
   QCheckBox* Stat[11] = {};

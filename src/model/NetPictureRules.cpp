@@ -16,6 +16,15 @@ bool TouchesMark(const TLinia& arc) {
   return KindLetter(arc.Posicii1->Name) == kKindMark || KindLetter(arc.Posicii2->Name) == kKindMark;
 }
 
+bool DrawnArc(const TLinia& arc) {
+  return arc.Visible && arc.Posicii1 != nullptr && arc.Posicii2 != nullptr && !TouchesMark(arc);
+}
+
+bool DrawnKind(const TimageS& element) {
+  const char kind = KindLetter(element.Name);
+  return kind == kKindKvad || kind == kKindPerexod || kind == kKindCircle || kind == kKindOval;
+}
+
 }  // namespace
 
 void DrawNetPicture(Net& net, DrawingSurface& surface, const NetPictureStyle& style) {
@@ -26,8 +35,7 @@ void DrawNetPicture(Net& net, DrawingSurface& surface, const NetPictureStyle& st
     TLinia& arc = **arcEntry;
     // No arc stays selected after the picture, those left off it included.
     arc.Down = false;
-    if (!arc.Visible || arc.Posicii1 == nullptr || arc.Posicii2 == nullptr) continue;
-    if (TouchesMark(arc)) continue;
+    if (!DrawnArc(arc)) continue;
     DrawArcTo(arc, surface);  // the pen takes the arc's Size there
     DrawElementTo(*arc.Posicii1, surface, style);
     DrawElementTo(*arc.Posicii2, surface, style);
@@ -41,11 +49,9 @@ void DrawArcTo(TLinia& arc, DrawingSurface& surface) {
 }
 
 void DrawElementTo(const TimageS& element, DrawingSurface& surface, const NetPictureStyle& style) {
-  if (!element.Visible) return;
+  if (!element.Visible || !DrawnKind(element)) return;
   const char kind = KindLetter(element.Name);
   const bool box = kind == kKindKvad || kind == kKindPerexod;
-  const bool round = kind == kKindCircle || kind == kKindOval;
-  if (!box && !round) return;
   surface.SetBrush(style.elementBrush);
   surface.SetPen(style.elementPen, style.elementPenWidth);
   const int right = element.Left + element.Width;
@@ -55,6 +61,14 @@ void DrawElementTo(const TimageS& element, DrawingSurface& surface, const NetPic
   } else {
     surface.Ellipse(element.Left, element.Top, right, bottom);
   }
+}
+
+bool ElementOnNetPicture(const TimageS& element) {
+  if (!element.Visible || !DrawnKind(element)) return false;
+  for (const auto* arcs : {&element.ArcsOut, &element.ArcsIn})
+    for (const TLinia* arc : *arcs)
+      if (DrawnArc(*arc)) return true;
+  return false;
 }
 
 }  // namespace kaldo

@@ -31,4 +31,8 @@ void DrawArcTo(TLinia& arc, DrawingSurface& surface);
 // simple and queue positions, nothing for other kinds or a hidden element.
 void DrawElementTo(const TimageS& element, DrawingSurface& surface, const NetPictureStyle& style);
 
+// Whether DrawNetPicture draws the element: a visible element of a drawn kind at an end of a
+// visible arc that touches no marking element.
+bool ElementOnNetPicture(const TimageS& element);
+
 }  // namespace kaldo

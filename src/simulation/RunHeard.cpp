@@ -1,18 +1,18 @@
 #include "simulation/RunHeard.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
 #include "model/TextEncoding.h"
 #include "simulation/RunEngine.h"
+#include "simulation/RunWatching.h"
 #include "simulation/StatisticsLog.h"
 
 namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kTaktsLeft = "Осталось тактов: ";
-constexpr std::string_view kTaktsDone = "Прошло: ";
 constexpr std::size_t kMemoryReserve = std::size_t{4} << 20;
 
 }  // namespace
@@ -28,6 +28,9 @@ TRunHeard::TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest
       engine_(std::make_unique<RunEngine>(net, unit, view, *this, Settings)),
       net_(net) {
   continuousRun_.store(request_.continuousAtStart);
+  speed_.store(std::max(request_.taktsPerSecond, 0));
+  pace_ = request_.paceClock ? request_.paceClock : std::make_shared<SteadyPaceClock>();
+  if (request_.history) history_ = std::make_unique<RunHistory>(net, *request_.history);
 }
 
 TRunHeard::~TRunHeard() {
@@ -77,17 +80,19 @@ void TRunHeard::Execute() {
       end = RunEnd::NoMarks;
     } else {
       engine_->SetUp();
+      RecordHistory(0, true);
       view_.TaktDone(0);
       for (takt = 1; takt <= request_.RunLength; ++takt) {
-        if (stopRequested_.load() || (!continuousRun_.load() && !WaitBeforeTakt(takt))) {
+        if (!WaitBeforeTakt(takt)) {
           end = RunEnd::Stopped;
           --takt;
           break;
         }
         currentTakt_.store(takt);
-        view_.ShowProgress(Utf8ToCp1251(kTaktsLeft) + std::to_string(request_.RunLength - takt),
-                           Utf8ToCp1251(kTaktsDone) + std::to_string(takt));
+        const auto [left, done] = ProgressLines(request_.RunLength, takt);
+        view_.ShowProgress(left, done);
         engine_->Takt(takt);
+        RecordHistory(takt, true);
         view_.TaktDone(takt);
       }
       if (end == RunEnd::Completed) takt = request_.RunLength;
@@ -110,10 +115,53 @@ void TRunHeard::Execute() {
     failed(RunFailureKind::Other, Utf8ToCp1251("Прогон прерван: ") + failure.what());
   }
   reserve.reset();
+  if (end == RunEnd::ExpressionError) {
+    // The tokens stay where the error left them, inside the takt: the last snapshot shows that.
+    try {
+      RecordHistory(std::max(takt, 0), false);
+    } catch (const std::exception&) {
+      // Out of memory again: the history keeps the takts before.
+    }
+  }
   Finish(end, std::max(takt, 0), errorText);
 }
 
+void TRunHeard::RecordHistory(int takt, bool complete) {
+  if (history_) history_->Record(takt, engine_->tokens(), complete);
+}
+
 bool TRunHeard::WaitBeforeTakt(int takt) {
+  if (stopRequested_.load()) return false;
+  if (continuousRun_.load() && !WaitForPace()) return false;
+  // ContinuousRun off, also when it was switched off during the wait for the pace.
+  if (!continuousRun_.load() && !WaitForResume(takt)) return false;
+  lastTaktStart_ = pace_->Now();
+  return true;
+}
+
+// Continuous running at a limited speed: a takt starts no sooner than one interval after the
+// previous one started. The wait is the pause's own, so a resume starts the takt at once, and a
+// stop or ContinuousRun switched off ends it at once.
+bool TRunHeard::WaitForPace() {
+  std::unique_lock lock(pauseMutex_);
+  waiting_ = true;
+  resumed_ = false;
+  speedChanged_ = false;
+  for (;;) {
+    const int speed = speed_.load();
+    if (speed <= 0 || !lastTaktStart_ || stopRequested_.load() || !continuousRun_.load()) break;
+    const bool woken = pace_->WaitUntil(lock, pauseSignal_, *lastTaktStart_ + TaktInterval(speed), [this] {
+      return resumed_ || speedChanged_ || stopRequested_.load() || !continuousRun_.load();
+    });
+    if (!woken || !speedChanged_) break;
+    speedChanged_ = false;  // the same start, the new interval
+  }
+  waiting_ = false;
+  resumed_ = false;
+  return !stopRequested_.load();
+}
+
+bool TRunHeard::WaitForResume(int takt) {
   {
     std::unique_lock lock(pauseMutex_);
     if (stopRequested_.load()) return false;
@@ -129,12 +177,26 @@ bool TRunHeard::WaitBeforeTakt(int takt) {
   return !stopRequested_.load();
 }
 
-void TRunHeard::SetContinuousRun(bool on) { continuousRun_.store(on); }
+// The flag itself is one atomic; the lock only lets a wait for the pace see the change at once.
+void TRunHeard::SetContinuousRun(bool on) {
+  std::lock_guard lock(pauseMutex_);
+  continuousRun_.store(on);
+  pauseSignal_.notify_all();
+}
 
 void TRunHeard::ToggleContinuousRun() {
+  std::lock_guard lock(pauseMutex_);
   bool current = continuousRun_.load();
   while (!continuousRun_.compare_exchange_weak(current, !current)) {
   }
+  pauseSignal_.notify_all();
+}
+
+void TRunHeard::SetTaktsPerSecond(int taktsPerSecond) {
+  std::lock_guard lock(pauseMutex_);
+  speed_.store(std::max(taktsPerSecond, 0));
+  speedChanged_ = true;
+  pauseSignal_.notify_all();
 }
 
 bool TRunHeard::ContinuousRun() const { return continuousRun_.load(); }

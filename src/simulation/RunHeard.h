@@ -20,6 +20,8 @@
 
 #include "model/Net.h"
 #include "script/UnitText.h"
+#include "simulation/PaceClock.h"
+#include "simulation/RunHistory.h"
 #include "simulation/RunView.h"
 #include "simulation/TokenLayer.h"
 
@@ -36,6 +38,12 @@ struct RunRequest {
   // Where the statistics file goes; empty: the data folder + modelName + "stat.txt".
   std::filesystem::path statisticsPath;
   bool continuousAtStart = false;  // ContinuousRun when the run starts (off for the GUI)
+  // The most takts per second of continuous running; 0: as fast as possible.
+  int taktsPerSecond = 0;
+  // What the speed is kept with; null: the steady clock.
+  std::shared_ptr<PaceClock> paceClock;
+  // Snapshots after set-up and after each takt, for looking back; none: no snapshots are taken.
+  std::optional<HistoryLimits> history;
 };
 
 class TRunHeard {
@@ -56,10 +64,15 @@ class TRunHeard {
   void SetContinuousRun(bool on);
   void ToggleContinuousRun();
   bool ContinuousRun() const;
-  // Wakes a run paused before a takt; dropped when it is not paused.
+  // Wakes a run paused before a takt, or waiting for its time at a limited speed (the takt then
+  // starts at once); dropped otherwise.
   void Resume();
   // ContinuousRun off and the run ends: at once when paused, at the next takt start otherwise.
   void Stop();
+  // The speed of continuous running, in takts per second (0: no limit). A change counts at once,
+  // also for a wait under way, which then counts from the same takt start.
+  void SetTaktsPerSecond(int taktsPerSecond);
+  int TaktsPerSecond() const { return speed_.load(); }
 
   // Waits until the thread has ended (nothing when it was never started).
   void Join();
@@ -68,6 +81,7 @@ class TRunHeard {
   // How it failed, when Outcome() is RunEnd::ExpressionError; known before RunFinished is called.
   RunFailureKind Failure() const { return failure_; }
   int CurrentTakt() const { return currentTakt_.load(); }
+  int RunLength() const { return request_.RunLength; }
 
   // The data steps of closing the view, after Join, in the closing thread: every token
   // released, TokenCount 0, the statistics file moved into place (when the log is on), the
@@ -84,11 +98,11 @@ class TRunHeard {
   bool StatLogOn() const;
   // Where EndRunView writes the statistics file.
   std::filesystem::path StatisticsPath() const;
+  // The snapshots of the run's takts, when the request asked for them; null otherwise.
+  const RunHistory* History() const { return history_.get(); }
 
   // Engine-side control, used by Stop_ped and Run_ned and by the takt loop.
   bool StopRequested() const { return stopRequested_.load(); }
-  // The pause before a takt: returns false when the run is to stop.
-  bool WaitBeforeTakt(int takt);
 
   // The engine, for tests of single rules and for kaldo-cli prepare.
   RunEngine& Engine();
@@ -96,6 +110,13 @@ class TRunHeard {
  private:
   // The last call of a run: the outcome recorded, then RunFinished.
   void Finish(RunEnd end, int takt, const std::string& errorText);
+  // The start of a takt: the wait of a limited speed, then the pause while ContinuousRun is off.
+  // Returns false when the run is to stop.
+  bool WaitBeforeTakt(int takt);
+  bool WaitForPace();
+  bool WaitForResume(int takt);
+  // A snapshot of the state after `takt`, when the run keeps them.
+  void RecordHistory(int takt, bool complete);
 
   RunView& view_;
   RunRequest request_;
@@ -109,6 +130,11 @@ class TRunHeard {
   std::condition_variable pauseSignal_;
   bool waiting_ = false;   // guarded by pauseMutex_
   bool resumed_ = false;   // guarded by pauseMutex_
+  bool speedChanged_ = false;  // guarded by pauseMutex_
+  std::atomic<int> speed_{0};
+  std::shared_ptr<PaceClock> pace_;
+  std::optional<PaceClock::TimePoint> lastTaktStart_;  // the run's thread only
+  std::unique_ptr<RunHistory> history_;
   bool closed_ = false;
   RunEnd outcome_ = RunEnd::Completed;  // written before ended_ is set
   RunFailureKind failure_ = RunFailureKind::None;

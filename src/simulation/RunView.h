@@ -57,7 +57,8 @@ class RunView {
   // The run now waits before `takt` until it is resumed or stopped. A Resume made during this
   // call is honoured.
   virtual void Paused(int /*takt*/) {}
-  // Set-up (takt 0) or a takt is complete; the net and the tokens show its outcome.
+  // Set-up (takt 0) or a takt is complete; the net and the tokens show its outcome, and its
+  // snapshot is recorded when the run keeps them (TRunHeard::History).
   virtual void TaktDone(int /*takt*/) {}
 
   // The last call of a run. `takt` is the takt in which it ended (0 when set-up did not end).

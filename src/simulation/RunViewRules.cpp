@@ -14,6 +14,10 @@ RunViewAction ActionOfKey(RunViewKey key) {
     case RunViewKey::F11: return RunViewAction::StopAndClose;
     case RunViewKey::Space: return RunViewAction::Resume;
     case RunViewKey::F3: return RunViewAction::ToggleContinuousRun;
+    case RunViewKey::PageUp: return RunViewAction::LookBack;
+    case RunViewKey::PageDown: return RunViewAction::LookForward;
+    case RunViewKey::Plus: return RunViewAction::Faster;
+    case RunViewKey::Minus: return RunViewAction::Slower;
     case RunViewKey::Other: break;
   }
   return RunViewAction::None;

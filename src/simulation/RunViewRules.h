@@ -6,7 +6,7 @@ namespace kaldo {
 // Both scroll ranges of the animation view.
 inline constexpr int kRunViewScrollRange = 32000;
 
-enum class RunViewKey { Down, Up, Right, Left, Escape, F11, Space, F3, Other };
+enum class RunViewKey { Down, Up, Right, Left, Escape, F11, Space, F3, PageUp, PageDown, Plus, Minus, Other };
 
 enum class RunViewAction {
   None,
@@ -17,6 +17,10 @@ enum class RunViewAction {
   StopAndClose,          // Esc or F11
   Resume,                // Space
   ToggleContinuousRun,   // F3
+  LookBack,              // PgUp: one takt further back while paused
+  LookForward,           // PgDn: one takt nearer the latest
+  Faster,                // +: the next speed step up
+  Slower,                // -: the next speed step down
 };
 
 RunViewAction ActionOfKey(RunViewKey key);

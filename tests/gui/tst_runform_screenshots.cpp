@@ -10,6 +10,7 @@
 #include "app/NetPicture.h"
 #include "app/OpenModel.h"
 #include "model/ModelFile.h"
+#include "model/ModelQueries.h"
 #include "model/Settings.h"
 #include "script/Clock.h"
 #include "script/UnitText.h"
@@ -43,6 +44,50 @@ class RunFormScreenshots : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(folder_ + "/run_length_dialog.png"));
+  }
+
+  // A paused run with the details of a token in the bank's queue, then three takts back.
+  void watchingARun() {
+    const std::string base = std::string(KALDO_EXAMPLES) + "/bank";
+    Net net;
+    NoProgress progress;
+    QVERIFY(LoadModelFile(base + ".ALF", net, progress).Ok());
+    FixedUnitSource unit(ReadUnitText(base + ".ald").value_or(UnitTemplate()));
+    Settings.Extensions.RunSpeed = 10;
+    TRunForm form;
+    form.resize(1100, 500);
+    QString error;
+    QVERIFY2(RenderNetPicture(net, form, &error), qPrintable(error));
+    RunRequest request;
+    request.RunLength = 200;
+    request.modelName = "bank";
+    form.StartRun(net, unit, request);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int takt = 1; takt <= 9; ++takt) {
+      QTRY_COMPARE(form.PausedBeforeTakt(), takt);
+      QTest::keyClick(&form, Qt::Key_Space);
+    }
+    QTRY_COMPARE(form.PausedBeforeTakt(), 10);
+    const auto snapshot = form.ShownSnapshot();
+    QVERIFY(snapshot && snapshot->VisibleCount() > 1);
+    const int token = snapshot->Places().front().number;
+    QTRY_VERIFY(form.TokenRect(token).has_value());  // drawn at the next frame
+    QTest::mouseClick(form.viewport(), Qt::LeftButton, {}, form.TokenRect(token)->center());
+    QTRY_VERIFY(!form.DetailsLines().isEmpty());
+    QTest::qWait(50);
+    QVERIFY(form.grab().save(folder_ + "/run_paused_details.png"));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&form, Qt::Key_PageUp);
+    QCOMPARE(form.LookingAt().value_or(-1), 6);
+    // The queue as it was then: a click beside its tokens.
+    const TimageS* queue = FindElement(net, "OVAL1");
+    QTest::mouseClick(form.viewport(), Qt::LeftButton, {}, QPoint(queue->Left + 2, queue->Top + queue->Height / 2));
+    QTRY_VERIFY(form.DetailsLines().value(0).startsWith(QStringLiteral("Очередь")));
+    QTest::qWait(50);
+    QVERIFY(form.grab().save(folder_ + "/run_step_back.png"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 10000);
+    Settings.Extensions.RunSpeed = 0;
   }
 
   void exampleMidRun_data() {

@@ -17,6 +17,10 @@ TEST(RunViewRulesTest, KeysAndTheirActions) {
       {RunViewKey::F11, RunViewAction::StopAndClose},
       {RunViewKey::Space, RunViewAction::Resume},
       {RunViewKey::F3, RunViewAction::ToggleContinuousRun},
+      {RunViewKey::PageUp, RunViewAction::LookBack},
+      {RunViewKey::PageDown, RunViewAction::LookForward},
+      {RunViewKey::Plus, RunViewAction::Faster},
+      {RunViewKey::Minus, RunViewAction::Slower},
       {RunViewKey::Other, RunViewAction::None},
   };
   for (const auto& [key, action] : cases) EXPECT_EQ(ActionOfKey(key), action) << int(key);

@@ -151,6 +151,9 @@ struct RunFixture {
     request.modelName = "test";
     request.continuousAtStart = continuous;
     request.statisticsPath = statisticsPath;
+    request.taktsPerSecond = taktsPerSecond;
+    request.paceClock = paceClock;
+    request.history = history;
     run = std::make_unique<TRunHeard>(net, *source, view, request);
     view.run = run.get();
     if (largestTokenCount) run->Engine().SetLargestTokenCount(*largestTokenCount);
@@ -167,6 +170,9 @@ struct RunFixture {
   std::unique_ptr<TRunHeard> run;
   std::filesystem::path statisticsPath;
   std::optional<int> largestTokenCount;  // a token limit below the real one
+  int taktsPerSecond = 0;
+  std::shared_ptr<PaceClock> paceClock;
+  std::optional<HistoryLimits> history;
 };
 
 }  // namespace kaldo::test

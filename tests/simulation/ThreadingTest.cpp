@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ManualPaceClock.h"
 #include "TestRunView.h"
 
 namespace kaldo::test {
@@ -117,6 +118,9 @@ struct ThreadedRun {
     request.RunLength = takts;
     request.modelName = "threads";
     request.continuousAtStart = continuous;
+    request.taktsPerSecond = taktsPerSecond;
+    request.paceClock = pace;
+    request.history = history;
     run = std::make_unique<TRunHeard>(net, *source, view, request);
     run->Start();
   }
@@ -135,7 +139,94 @@ struct ThreadedRun {
   ThreadedView view;
   std::unique_ptr<FixedUnitSource> source;
   std::unique_ptr<TRunHeard> run;
+  int taktsPerSecond = 0;
+  std::shared_ptr<PaceClock> pace;
+  std::optional<HistoryLimits> history;
 };
+
+// A view's thread reads the snapshots (the latest, earlier ones, every token of them) while the
+// run records a snapshot after every takt and lets the earliest go.
+TEST(RunThreads, SnapshotsAreReadWhileTheRunRecordsThem) {
+  ThreadedRun r;
+  r.history = HistoryLimits{3, kHistoryMemoryCap};
+  constexpr int kTakts = 300;
+  r.Start(kTakts, /*continuous=*/true);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const RunHistory* history = r.run->History();
+      const auto latest = history->Latest();
+      if (!latest) continue;
+      for (const TokenFields& token : latest->Tokens()) EXPECT_FALSE(token.NamePosicii.empty());
+      if (const auto earlier = history->At(latest->Takt() - 2)) {
+        EXPECT_EQ(earlier->Takt(), latest->Takt() - 2);
+      }
+      ++reads;
+    }
+  });
+  const bool finished = r.view.WaitFor([&] { return r.view.finished > 0; });
+  done = true;
+  reader.join();
+  ASSERT_TRUE(finished);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(r.run->History()->Latest()->Takt(), kTakts);
+  EXPECT_EQ(r.run->History()->Count(), 4u);
+  r.Close();
+}
+
+// At one takt a second, on a clock that only the test moves, the run waits before takt 2 for
+// its time. Each key must act on that wait at once, the clock standing still.
+TEST(RunThreads, KeysAnswerAtOnceWhileTheRunWaitsForItsPace) {
+  enum class Key { Esc, F3, Space, Faster };
+  for (const Key key : {Key::Esc, Key::F3, Key::Space, Key::Faster}) {
+    ThreadedRun r;
+    auto clock = std::make_shared<ManualPaceClock>(ManualPaceClock::Mode::Held);
+    r.pace = clock;
+    r.taktsPerSecond = 1;
+    r.Start(5, /*continuous=*/true);
+    ASSERT_TRUE(clock->AwaitWait(1));
+    EXPECT_EQ(clock->Deadline(), 1s);
+    EXPECT_EQ(r.view.Get([&] { return r.view.lastTakt; }), 1);
+    switch (key) {
+      case Key::Esc:
+        r.run->Stop();
+        r.Close();
+        EXPECT_EQ(r.view.end, RunEnd::Stopped);
+        EXPECT_EQ(r.view.endTakt, 1);
+        break;
+      case Key::F3:
+        r.run->ToggleContinuousRun();
+        ASSERT_TRUE(r.view.WaitFor([&] { return r.view.pausedAt == 2; }));
+        EXPECT_EQ(r.view.lastTakt, 1);
+        r.run->Stop();
+        r.Close();
+        break;
+      case Key::Space:
+        // The next takt starts now; before takt 3 the run waits one interval from that start.
+        r.run->Resume();
+        ASSERT_TRUE(clock->AwaitWait(2));
+        EXPECT_EQ(r.view.Get([&] { return r.view.lastTakt; }), 2);
+        EXPECT_EQ(clock->Deadline(), 1s);
+        r.run->Stop();
+        r.Close();
+        break;
+      case Key::Faster:
+        // The wait under way takes the new interval from the same start.
+        r.run->SetTaktsPerSecond(4);
+        ASSERT_TRUE(clock->AwaitWait(2));
+        EXPECT_EQ(clock->Deadline(), 250ms);
+        clock->Advance(250ms);
+        ASSERT_TRUE(clock->AwaitWait(3));
+        EXPECT_EQ(r.view.Get([&] { return r.view.lastTakt; }), 2);
+        EXPECT_EQ(clock->Deadline(), 500ms);
+        r.run->Stop();
+        r.Close();
+        break;
+    }
+    EXPECT_EQ(clock->Elapsed(), key == Key::Faster ? 250ms : 0ns) << int(key);
+  }
+}
 
 TEST(RunThreads, StopDuringAShowMessageEndsTheRunAtTheNextTaktStart) {
   ThreadedRun r(/*messageOnArrival=*/true);

@@ -1,0 +1,197 @@
+// Snapshots of a run after each takt: every one holds exactly what the token layer and the
+// elements held then; the ring keeps as many takts and as much memory as it is allowed, never
+// fewer than the latest; a takt an error ended is kept as the error left it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TestRunView.h"
+#include "model/ModelFile.h"
+
+namespace kaldo::test {
+namespace {
+
+// Compares a snapshot with the layer and the net as they stand; "" when they agree.
+std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const RunHistory& history, const Net& net) {
+  if (s.TokenCount() != layer.TokenCount()) return "token count";
+  const std::vector<TokenFields> held = s.Tokens();
+  if (held.size() != s.VisibleCount()) return "visible count";
+  std::size_t index = 0;
+  for (int k = 1; k <= layer.TokenCount(); ++k) {
+    const TFishkaImage& t = *layer.Token(k);
+    if (!t.Visible) {
+      if (s.FindToken(k)) return "removed token " + std::to_string(k) + " still held";
+      continue;
+    }
+    if (index >= held.size()) return "token " + std::to_string(k) + " missing";
+    const TokenFields& f = held[index++];
+    const std::optional<TokenFields> found = s.FindToken(k);
+    if (!found || found->NomerCompon != k || found->NamePosicii != f.NamePosicii || found->Atrib != f.Atrib)
+      return "token " + std::to_string(k) + " not found as read";
+    std::vector<std::string> atrib(f.Atrib.begin(), f.Atrib.end());
+    if (f.NomerCompon != k || f.NamePosicii != t.NamePosicii || f.Zadergka != t.Zadergka ||
+        f.Znashenie != t.Znashenie || f.SumZader != t.SumZader || f.TaktProc != t.TaktProc ||
+        f.SizeFishka != t.SizeFishka || f.AdressExit != t.AdressExit || atrib != t.Atrib || f.Left != t.Left ||
+        f.Top != t.Top)
+      return "token " + std::to_string(k) + " differs";
+  }
+  if (index != held.size()) return "extra tokens";
+  const auto& elements = history.Elements();
+  if (s.Elements().size() != elements.size()) return "element count";
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const ElementRunFields& f = s.Elements()[i];
+    const TimageS& e = *FindElement(net, elements[i].Name);
+    if (!(f == ElementRunFields{e.KolFishek, e.Tag, e.TaktProc, e.Parametr, e.IndexMain}))
+      return "element " + e.Name + " differs";
+  }
+  return "";
+}
+
+struct ExampleRun : RunFixture {
+  explicit ExampleRun(const std::string& name) {
+    NoProgress progress;
+    const std::string base = std::string(KALDO_EXAMPLES) + "/" + name;
+    if (!LoadModelFile(base + ".ALF", net, progress).Ok()) ADD_FAILURE() << name;
+    unit = ReadUnitText(base + ".ald").value_or(UnitText{});
+    if (name == "attributes") Settings.KolAtribFishki = 2;
+  }
+  UnitText unit;
+};
+
+TEST(RunHistory, EverySnapshotHoldsTheTokensAndElementsOfItsTakt) {
+  for (const char* name : {"bank", "router", "assembly", "generator", "attributes"}) {
+    ExampleRun r(name);
+    r.history = HistoryLimits{};
+    int checked = 0;
+    r.view.onTakt = [&](int takt) {
+      const RunHistory& history = *r.run->History();
+      const auto latest = history.Latest();
+      ASSERT_TRUE(latest) << name;
+      EXPECT_EQ(latest->Takt(), takt) << name;
+      EXPECT_TRUE(latest->Complete());
+      EXPECT_EQ(Difference(*latest, r.run->Tokens(), history, r.net), "") << name << " takt " << takt;
+      ++checked;
+    };
+    r.Run(r.unit, 40);
+    EXPECT_EQ(checked, 41) << name;  // set-up and 40 takts
+    EXPECT_EQ(r.run->History()->Count(), 41u) << name;
+  }
+}
+
+TEST(RunHistory, TheRingKeepsWhatItsLimitsAllow) {
+  // The bank grows a queue: later takts hold more tokens, so their snapshots take more memory.
+  auto sizes = [] {
+    ExampleRun r("bank");
+    r.history = HistoryLimits{};
+    r.Run(r.unit, 30);
+    std::vector<std::size_t> bytes;
+    for (int t = 0; t <= 30; ++t) bytes.push_back(r.run->History()->At(t)->Bytes());
+    return bytes;
+  }();
+  const std::size_t lastFive = sizes[26] + sizes[27] + sizes[28] + sizes[29] + sizes[30];
+  const struct {
+    HistoryLimits limits;
+    int oldest;  // of the takts kept after 30 takts
+  } cases[] = {
+      {{1000, kHistoryMemoryCap}, 0},
+      {{30, kHistoryMemoryCap}, 0},
+      {{29, kHistoryMemoryCap}, 1},
+      {{5, kHistoryMemoryCap}, 25},
+      {{0, kHistoryMemoryCap}, 30},   // the latest only: no looking back
+      {{1000, 1}, 30},                // a cap below one snapshot still keeps the latest
+      {{1000, lastFive}, 26},
+      {{1000, lastFive - 1}, 27},
+      {{3, lastFive}, 27},            // the tighter limit wins
+  };
+  for (const auto& c : cases) {
+    ExampleRun r("bank");
+    r.history = c.limits;
+    r.Run(r.unit, 30);
+    const RunHistory& history = *r.run->History();
+    const std::string label = std::to_string(c.limits.takts) + " takts, " + std::to_string(c.limits.bytes) + " bytes";
+    EXPECT_EQ(history.OldestTakt(), c.oldest) << label;
+    EXPECT_EQ(history.Count(), static_cast<std::size_t>(31 - c.oldest)) << label;
+    EXPECT_EQ(history.Latest()->Takt(), 30) << label;
+    EXPECT_EQ(history.At(c.oldest - 1), nullptr) << label;
+    std::size_t kept = 0;
+    for (int t = c.oldest; t <= 30; ++t) {
+      ASSERT_NE(history.At(t), nullptr) << label << " takt " << t;
+      EXPECT_EQ(history.At(t)->Bytes(), sizes[static_cast<std::size_t>(t)]) << label;
+      kept += history.At(t)->Bytes();
+    }
+    EXPECT_EQ(history.Bytes(), kept) << label;
+  }
+}
+
+TEST(RunHistory, ASnapshotOutlivesTheRingThatLetItGo) {
+  ExampleRun r("bank");
+  r.history = HistoryLimits{2, kHistoryMemoryCap};
+  std::shared_ptr<const TaktSnapshot> held;
+  std::vector<std::string> placesThen;
+  r.view.onTakt = [&](int takt) {
+    if (takt != 5) return;
+    held = r.run->History()->Latest();
+    for (const TokenFields& token : held->Tokens()) placesThen.emplace_back(token.NamePosicii);
+  };
+  r.Run(r.unit, 20);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(r.run->History()->At(5), nullptr);
+  EXPECT_EQ(held->Takt(), 5);
+  ASSERT_FALSE(placesThen.empty());
+  std::vector<std::string> placesNow;
+  for (const TokenFields& token : held->Tokens()) placesNow.emplace_back(token.NamePosicii);
+  EXPECT_EQ(placesNow, placesThen);
+}
+
+TEST(RunHistory, ATaktAnErrorEndedIsKeptAsTheErrorLeftIt) {
+  // The second token reaching CIRCLE2 divides by zero in takt 3. The first token had its turn
+  // before it and left the net; the error left the second where it stood.
+  RunFixture r;
+  auto& mark = r.build.Add(kMark);
+  auto& c1 = r.build.Add(kCircle);
+  auto& p1 = r.build.Add(kPerexod);
+  auto& c2 = r.build.Add(kCircle, 0, Header("C2"));
+  auto& p2 = r.build.Add(kPerexod);
+  r.build.Arc(mark, c1);
+  r.build.Chain({&c1, &p1, &c2, &p2});
+  r.history = HistoryLimits{};
+  r.Run(MakeUnit({}, {{Header("C2"), {"Install_Znak := 7/(NomerFishki - 2);"}}}), 10);
+  ASSERT_EQ(r.view.end, RunEnd::ExpressionError);
+  EXPECT_EQ(r.view.endTakt, 3);
+  const RunHistory& history = *r.run->History();
+  const auto last = history.Latest();
+  EXPECT_EQ(last->Takt(), r.view.endTakt);
+  EXPECT_FALSE(last->Complete());
+  EXPECT_EQ(Difference(*last, r.run->Tokens(), history, r.net), "");
+  const auto before = history.At(2);
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->Complete());
+  EXPECT_EQ(before->FindToken(1)->NamePosicii, "CIRCLE2");
+  EXPECT_EQ(last->FindToken(1), std::nullopt);
+  EXPECT_EQ(last->FindToken(2)->NamePosicii, "CIRCLE1");
+}
+
+TEST(RunHistory, ElementsAreTheVisibleOnesWithTheirPlaceOnThePicture) {
+  RunFixture r;
+  auto& mark = r.build.Add(kMark);
+  auto& c1 = r.build.Add(kCircle);
+  auto& p1 = r.build.Add(kPerexod);
+  auto& lonely = r.build.Add(kCircle);
+  auto& gone = r.build.Add(kOval);
+  r.build.Arc(mark, c1);
+  r.build.Arc(c1, p1);
+  gone.Visible = false;
+  RunHistory history(r.net, HistoryLimits{});
+  std::vector<std::pair<std::string, bool>> seen;
+  for (const RunElement& e : history.Elements()) seen.emplace_back(e.Name, e.onPicture);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {mark.Name, false}, {c1.Name, true}, {p1.Name, true}, {lonely.Name, false}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(history.ElementIndex(p1.Name), std::optional<std::size_t>(2));
+  EXPECT_EQ(history.ElementIndex(gone.Name), std::nullopt);
+  EXPECT_EQ(history.Latest(), nullptr);
+  EXPECT_EQ(history.OldestTakt(), -1);
+}
+
+}  // namespace
+}  // namespace kaldo::test
