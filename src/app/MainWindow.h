@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+#include "editor/WorkArea.h"
 #include "model/ModelFile.h"
 
 class QActionGroup;
@@ -16,6 +17,7 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
+class QUndoStack;
 
 namespace kaldo {
 
@@ -53,6 +55,12 @@ class TGlavNa1 : public QMainWindow {
   // ---- the working area's activation ----
   void SetViewFormEnabled(bool enabled);
   void ViewFormClick();
+
+  // ---- the net's edit commands (they act on the open model's working area) ----
+  // The undo and redo items and buttons follow this stack (none: both disabled).
+  void FollowUndoStack(QUndoStack* stack);
+  QAction* UndoItem = nullptr;  // "Отменить"
+  QAction* RedoItem = nullptr;  // "Повторить"
 
   // ---- Run ----
   bool RunEnabled() const;
@@ -126,6 +134,7 @@ class TGlavNa1 : public QMainWindow {
   QToolBar* AddBar(const QString& name, const QString& caption);
   void CreatePalette(QToolBar* bar);
   void CreateFileDialogs();
+  QAction* AddNetCommand(QMenu* menu, const QString& caption, NetCommand command);
   void PaletteClick(QAction* button);
   void UpdateViewMenu();
   void ShowBarNamedBy(const QString& itemName, QChar removed);
@@ -137,6 +146,7 @@ class TGlavNa1 : public QMainWindow {
   QString modelDir_;
   bool shownOnce_ = false;
   std::unique_ptr<ProgressIndicator> progress_;
+  QList<QMetaObject::Connection> undoConnections_;
 };
 
 }  // namespace kaldo

@@ -1,20 +1,25 @@
 #include "editor/WorkArea.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QWheelEvent>
 
-#include "editor/ElementPictures.h"
+#include "editor/NetClipboard.h"
+#include "editor/NetStep.h"
 #include "editor/Pointers.h"
-#include "editor/QtSurface.h"
-#include "model/ArcGeometry.h"
 #include "model/ModelQueries.h"
+#include "model/NetEdits.h"
+#include "model/NetTexts.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
+#include "model/ViewRules.h"
 #include "platform/MessageTitles.h"
 
 namespace kaldo {
@@ -26,18 +31,20 @@ const QString kCaption = QStringLiteral("Рабочая область");
 constexpr int kMaxWidth = 1032;
 constexpr int kMaxHeight = 776;
 
-QPen FocusPen() {
-  QPen pen(Qt::black);
-  pen.setStyle(Qt::DotLine);
-  pen.setWidth(1);
-  return pen;
-}
+// A pasted or duplicated fragment lies this far right of and below its copy (once more for every
+// further paste of the same fragment), so that it never hides what it was copied from.
+constexpr int kPasteOffset = 20;
 
-void DrawFocusRect(QPainter& painter, const QRect& rect) {
-  painter.setPen(FocusPen());
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect.adjusted(0, 0, -1, -1));
-}
+// What the undo and redo items say the step is.
+const QString kPlaceText = QStringLiteral("размещение %1");
+const QString kArcText = QStringLiteral("дуга %1");
+const QString kMoveText = QStringLiteral("перемещение");
+const QString kDeleteText = QStringLiteral("удаление");
+const QString kCutText = QStringLiteral("вырезание");
+const QString kPasteText = QStringLiteral("вставка");
+const QString kDuplicateText = QStringLiteral("дублирование");
+
+QString ToQ(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
 
 WorkAreaKey KeyOf(int qtKey) {
   switch (qtKey) {
@@ -46,13 +53,43 @@ WorkAreaKey KeyOf(int qtKey) {
     case Qt::Key_Right: return WorkAreaKey::Right;
     case Qt::Key_Left: return WorkAreaKey::Left;
     case Qt::Key_Delete: return WorkAreaKey::Delete;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return WorkAreaKey::Modifier;
     default: return WorkAreaKey::Other;
   }
+}
+
+// A key press as one key combination; "+" is a shifted key on most keyboards, so its Shift does
+// not count.
+bool Matches(const QKeyEvent* event, const QKeySequence& sequence) {
+  Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Plus) held &= ~Qt::ShiftModifier;
+  return sequence.count() == 1 && sequence[0] == QKeyCombination(held, Qt::Key(event->key()));
 }
 
 std::string Ask(const std::function<std::string()>& question) { return question ? question() : std::string(); }
 
 }  // namespace
+
+QList<QKeySequence> NetCommandKeys(NetCommand command) {
+  switch (command) {
+    case NetCommand::Undo: return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+    case NetCommand::Redo: return {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    case NetCommand::Cut: return {QKeySequence(Qt::CTRL | Qt::Key_X)};
+    case NetCommand::Copy: return {QKeySequence(Qt::CTRL | Qt::Key_C)};
+    case NetCommand::Paste: return {QKeySequence(Qt::CTRL | Qt::Key_V)};
+    case NetCommand::Duplicate: return {QKeySequence(Qt::CTRL | Qt::Key_D)};
+    case NetCommand::ZoomIn: return {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+    case NetCommand::ZoomOut: return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+    case NetCommand::ZoomNormal: return {QKeySequence(Qt::CTRL | Qt::Key_0)};
+  }
+  return {};
+}
 
 TRabForm::TRabForm(WorkAreaQuestions questions, QWidget* parent)
     : QAbstractScrollArea(parent), questions_(std::move(questions)) {
@@ -63,25 +100,47 @@ TRabForm::TRabForm(WorkAreaQuestions questions, QWidget* parent)
   white.setColor(QPalette::Base, Qt::white);
   viewport()->setPalette(white);
   viewport()->setAutoFillBackground(true);
+  viewport()->setMouseTracking(true);  // the status line follows the pointer
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setFocusProxy(this);
   horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
   verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  CreateStatusBar();
   resize(kMaxWidth * 3 / 4, kMaxHeight * 3 / 4);
   setMaximumSize(kMaxWidth, kMaxHeight);
   minMax_ = new TMinMax(this, questions_.mainFrame);  // widens the limit to the screen's width
+  undo_ = new QUndoStack(this);
+  CreateCommandActions();
+  zoom_ = ClampZoom(Settings.Extensions.Zoom);
   UpdateScrollRanges();
   net_->ResetModel();  // FormCreate
+  UpdateStatus();
 }
 
 TRabForm::~TRabForm() = default;
+
+void TRabForm::CreateCommandActions() {
+  // Only while the working area has the focus: elsewhere (the script editor above all) the same
+  // keys keep their own meaning.
+  for (NetCommand command : kNetCommands) {
+    auto* action = new QAction(this);
+    action->setShortcuts(NetCommandKeys(command));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, command] { Execute(command); });
+    addAction(action);
+  }
+}
 
 void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   if (!net) return;
   pressed_ = nullptr;
   drag_ = {};
+  banding_ = false;
+  undo_->clear();  // the steps belonged to the old net
+  lastPasted_.clear();
+  pasteCount_ = 0;
   net_ = std::move(net);
   // The elements are already placed for this scroll position: move the bars without them. The
   // bars' signals stay connected so that the scroll area keeps its own offsets in step; a later
@@ -92,6 +151,7 @@ void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   movingElements_ = true;
   viewport()->update();
   ShowWorkArea();  // the object the inspector showed belonged to the old net
+  UpdateStatus();
 }
 
 ScrollPosition TRabForm::ScrollPos() const {
@@ -103,13 +163,17 @@ void TRabForm::SetScrollPos(ScrollPosition scroll) {
   horizontalScrollBar()->setValue(scroll.horizontal);
 }
 
+TPoint TRabForm::Origin() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+
 void TRabForm::UpdateScrollRanges() {
-  // Positions run from 0 to range - visible size, without any automatic adjustment.
-  const QSize visible = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visible.width()));
-  verticalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visible.height()));
-  horizontalScrollBar()->setPageStep(visible.width());
-  verticalScrollBar()->setPageStep(visible.height());
+  // Positions run from 0 to range - visible size, without any automatic adjustment; the bars
+  // count net pixels, so the visible size is the viewport's at the zoom.
+  const int visibleWidth = NetExtent(viewport()->width(), zoom_);
+  const int visibleHeight = NetExtent(viewport()->height(), zoom_);
+  horizontalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visibleWidth));
+  verticalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visibleHeight));
+  horizontalScrollBar()->setPageStep(visibleWidth);
+  verticalScrollBar()->setPageStep(visibleHeight);
   horizontalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setSingleStep(1);
 }
@@ -120,11 +184,16 @@ void TRabForm::scrollContentsBy(int dx, int dy) {
   viewport()->update();
 }
 
-QRect TRabForm::BoundsRect(const TimageS& element) {
-  return QRect(element.Left, element.Top, element.Width, element.Height);
+TPoint TRabForm::NetPointAt(QPointF clientPoint) const {
+  return {ToNet(clientPoint.x(), zoom_), ToNet(clientPoint.y(), zoom_)};
 }
 
-TimageS* TRabForm::ElementAt(QPoint point) const {
+QPoint TRabForm::ClientPointOf(TPoint netPoint) const {
+  auto client = [this](int net) { return static_cast<int>(std::floor(double(net) * zoom_ / kZoomNormal)); };
+  return {client(netPoint.x), client(netPoint.y)};
+}
+
+TimageS* TRabForm::ElementAt(TPoint point) const {
   // Later elements lie over earlier ones.
   const auto& list = net_->NetList();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -132,62 +201,74 @@ TimageS* TRabForm::ElementAt(QPoint point) const {
     if (element == nullptr) continue;
     const TimageS& e = **element;
     if (!e.Visible || !e.ReceivesMouse) continue;  // hidden elements receive no mouse action
-    if (BoundsRect(e).contains(point)) return *element;
+    const TRect bounds = BoundsOf(e);
+    if (point.x >= bounds.left && point.x < bounds.right && point.y >= bounds.top && point.y < bounds.bottom)
+      return *element;
   }
   return nullptr;
 }
 
-// ---- painting ----
+// ---- view ----
 
-void TRabForm::paintEvent(QPaintEvent*) {
-  QPainter painter(viewport());
-  RepaintArcs(painter);
-  PaintElements(painter);
-  if (pressed_ != nullptr && drag_.dragging) {
-    DrawFocusRect(painter, QRect(QPoint(drag_.rect.left, drag_.rect.top),
-                                 QPoint(drag_.rect.right - 1, drag_.rect.bottom - 1)));
-  }
+void TRabForm::SetZoom(int percent) {
+  const int zoom = ClampZoom(percent);
+  Settings.Extensions.Zoom = zoom;
+  if (zoom == zoom_) return;
+  // The net point at the centre of the view stays there.
+  const QSize size = viewport()->size();
+  const TPoint origin = Origin();
+  const int centreX = origin.x + NetExtent(size.width(), zoom_) / 2;
+  const int centreY = origin.y + NetExtent(size.height(), zoom_) / 2;
+  zoom_ = zoom;
+  UpdateScrollRanges();
+  horizontalScrollBar()->setValue(centreX - NetExtent(size.width(), zoom_) / 2);
+  verticalScrollBar()->setValue(centreY - NetExtent(size.height(), zoom_) / 2);
+  viewport()->update();
+  UpdateStatus();
+  emit zoomChanged(zoom_);
 }
 
-void TRabForm::RepaintArcs(QPainter& painter) {
-  QtSurface surface(painter);
-  const auto& list = net_->NetList();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (TLinia* const* arc = std::get_if<TLinia*>(&*it); arc && (*arc)->Visible) UpdateAndDraw(**arc, surface);
-  }
+void TRabForm::ApplyViewSettings() {
+  SetZoom(Settings.Extensions.Zoom);
+  viewport()->update();  // grid and names
 }
 
-void TRabForm::PaintElements(QPainter& painter) {
-  for (const NetObject& object : net_->NetList()) {
-    TimageS* const* element = std::get_if<TimageS*>(&object);
-    if (element == nullptr || !(*element)->Visible) continue;
-    const TimageS& e = **element;
-    const QPixmap& picture = ElementPicture(e.PictureKind);
-    if (!picture.isNull()) painter.drawPixmap(e.Left, e.Top, picture);
-    if (e.Down) DrawFocusRect(painter, BoundsRect(e));  // DownKnopka
-  }
-}
+int TRabForm::SnapStep() const { return Settings.Extensions.GridSnap ? Settings.Extensions.GridStep : 0; }
 
 // ---- mouse ----
 
 void TRabForm::mousePressEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
+  statusBar_->clearMessage();
+  const TPoint point = NetPointAt(event->position());
   if (TimageS* element = ElementAt(point)) {
     pressed_ = element;
     backgroundPressed_ = false;
-    imageS1MouseDown(*element, event->button(), point - QPoint(element->Left, element->Top));
+    imageS1MouseDown(*element, event->button(), {point.x - element->Left, point.y - element->Top},
+                     event->modifiers() & Qt::ShiftModifier);
+    UpdateStatus();
     return;
   }
   pressed_ = nullptr;
   backgroundPressed_ = event->button() == Qt::LeftButton;
+  banding_ = false;
+  bandStart_ = bandEnd_ = event->position().toPoint();
   FormMouseDown(point);
+  UpdateStatus();
 }
 
 void TRabForm::mouseMoveEvent(QMouseEvent* event) {
+  const TPoint point = NetPointAt(event->position());
+  ShowPointerPlace(point);
   ForgetDeletedPress();
-  if (pressed_ == nullptr) return;
-  const QPoint point = event->position().toPoint();
-  imageS1MouseMove(*pressed_, point - QPoint(pressed_->Left, pressed_->Top));
+  if (pressed_ != nullptr) {
+    imageS1MouseMove(*pressed_, {point.x - pressed_->Left, point.y - pressed_->Top});
+    return;
+  }
+  // The rubber band: a drag on the background with the selection tool.
+  if (!backgroundPressed_ || !(event->buttons() & Qt::LeftButton) || CurrentTool() != kToolSelect) return;
+  bandEnd_ = event->position().toPoint();
+  if (!banding_ && (bandEnd_ - bandStart_).manhattanLength() >= QApplication::startDragDistance()) banding_ = true;
+  if (banding_) viewport()->update();
 }
 
 void TRabForm::ForgetDeletedPress() {
@@ -199,77 +280,137 @@ void TRabForm::ForgetDeletedPress() {
 }
 
 void TRabForm::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
+  const QPoint client = event->position().toPoint();
+  const TPoint point = NetPointAt(event->position());
   if (pressed_ != nullptr && !pressed_->ReceivesMouse) {
     ForgetDeletedPress();
     return;  // nor is the release a click on the background
   }
   if (TimageS* element = pressed_) {
     pressed_ = nullptr;
-    imageS1MouseUp(*element, event->button(), point - QPoint(element->Left, element->Top));
+    imageS1MouseUp(*element, event->button(), {point.x - element->Left, point.y - element->Top});
+    UpdateStatus();
     return;
   }
-  const bool click = backgroundPressed_ && event->button() == Qt::LeftButton && viewport()->rect().contains(point);
+  if (banding_) {
+    banding_ = false;
+    backgroundPressed_ = false;
+    const TPoint a = NetPointAt(bandStart_);
+    const TRect band{std::min(a.x, point.x), std::min(a.y, point.y), std::max(a.x, point.x) + 1,
+                     std::max(a.y, point.y) + 1};
+    SelectElementsIn(*net_, *this, band, event->modifiers() & Qt::ShiftModifier);
+    UpdateStatus();
+    return;
+  }
+  const bool click = backgroundPressed_ && event->button() == Qt::LeftButton && viewport()->rect().contains(client);
   backgroundPressed_ = false;
   if (click) FormClick();
+  UpdateStatus();
 }
 
 void TRabForm::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click: the double click first, then the press itself. On the
   // background it makes no click.
-  const QPoint point = event->position().toPoint();
+  const TPoint point = NetPointAt(event->position());
   if (TimageS* element = ElementAt(point)) {
     pressed_ = element;
     backgroundPressed_ = false;
     if (event->button() == Qt::LeftButton) imageS1DblClick(*element);
-    imageS1MouseDown(*element, event->button(), point - QPoint(element->Left, element->Top));
+    imageS1MouseDown(*element, event->button(), {point.x - element->Left, point.y - element->Top},
+                     event->modifiers() & Qt::ShiftModifier);
+    UpdateStatus();
     return;
   }
   pressed_ = nullptr;
   backgroundPressed_ = false;
   FormMouseDown(point);
+  UpdateStatus();
 }
 
-void TRabForm::FormMouseDown(QPoint point) {
-  net_->LastClick = {point.x(), point.y()};
-  SelectArcAt(*net_, *this, point.x(), point.y());
+void TRabForm::FormMouseDown(TPoint point) {
+  net_->LastClick = point;
+  SelectArcAt(*net_, *this, point.x, point.y);
 }
 
 void TRabForm::FormClick() {
   SetNormalPointer();
-  ReportError(PlaceElement(*net_, *this));
+  EditResult placed = PlaceElementEdit(*net_, *this, Origin(), SnapStep());
+  if (!placed.change.Empty())
+    Push(std::move(placed.change), kPlaceText.arg(ToQ(NameOf(net_->NetList().back()))));
+  ReportError(placed.error);
   viewport()->update();
   SelectElement(*net_, *this, nullptr);
 }
 
-void TRabForm::imageS1MouseDown(TimageS& element, Qt::MouseButton button, QPoint inElement) {
+void TRabForm::imageS1MouseDown(TimageS& element, Qt::MouseButton button, TPoint inElement, bool shiftHeld) {
   FocusRectangle(element);
-  ReportError(ArcToolClick(*net_, *this, element));
+  EditResult arc = ArcToolClickEdit(*net_, *this, element, Origin());
+  if (!arc.change.Empty()) Push(std::move(arc.change), kArcText.arg(ToQ(NameOf(net_->NetList().back()))));
+  ReportError(arc.error);
+  if (!arc.refusalText.empty()) statusBar_->showMessage(ToQ(arc.refusalText));
   SelectArcAt(*net_, *this, 0, 0);
-  SelectElement(*net_, *this, &element);
-  DragStart(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()});
-}
-
-void TRabForm::imageS1MouseMove(TimageS&, QPoint inElement) {
-  if (!drag_.dragging) return;
-  DragMove(drag_, {inElement.x(), inElement.y()});
-  viewport()->update();
-}
-
-void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, QPoint inElement) {
-  SelectElement(*net_, *this, &element);  // the inspector still shows the old position
-  viewport()->update();
-  if (const auto moved = DragRelease(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()})) {
-    element.Left = moved->x;
-    element.Top = moved->y;
+  pressSelection_ = SelectionOfPress(*net_, element, shiftHeld);
+  switch (pressSelection_) {
+    case PressSelection::Only: SelectElement(*net_, *this, &element); break;
+    case PressSelection::Keep:
+      ShowElement(element);
+      RepaintAll();
+      break;
+    case PressSelection::Toggle: ToggleElement(*net_, *this, element); break;
   }
+  drag_ = {};
+  if (element.Down) DragStart(drag_, element, button == Qt::LeftButton, inElement);  // not one Shift let go
+}
+
+void TRabForm::imageS1MouseMove(TimageS&, TPoint inElement) {
+  if (!drag_.dragging) return;
+  DragMove(drag_, inElement);
+  viewport()->update();
+}
+
+void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, TPoint inElement) {
+  std::optional<TPoint> target = DragRelease(drag_, element, button == Qt::LeftButton, inElement);
+  drag_.dragging = false;
+  if (target && SnapStep() > 0) target = SnapPlace(*target, element.Width, element.Height, Origin(), SnapStep());
+  const int dx = target ? target->x - element.Left : 0;
+  const int dy = target ? target->y - element.Top : 0;
+  const bool moves = dx != 0 || dy != 0;
+  // The inspector is refreshed before the move, so it still shows the old position.
+  switch (pressSelection_) {
+    case PressSelection::Only: SelectElement(*net_, *this, &element); break;
+    case PressSelection::Keep:
+      // A click on one of several selected elements selects it alone; a drag moves them all.
+      if (moves)
+        ShowElement(element);
+      else
+        SelectElement(*net_, *this, &element);
+      break;
+    case PressSelection::Toggle: break;
+  }
+  viewport()->update();
+  if (moves) Push(MoveElementsEdit(*net_, SelectedElements(*net_), dx, dy, Origin()), kMoveText);
 }
 
 void TRabForm::imageS1DblClick(TimageS& element) { emit elementDoubleClicked(&element); }
 
 // ---- keys and wheel ----
 
-void TRabForm::keyPressEvent(QKeyEvent* event) { FormKeyDown(event->key(), event->modifiers()); }
+void TRabForm::keyPressEvent(QKeyEvent* event) {
+  if (EditKey(event)) return;
+  FormKeyDown(event->key(), event->modifiers());
+}
+
+bool TRabForm::EditKey(QKeyEvent* event) {
+  // The command keys, when they come as plain key presses rather than through the actions.
+  for (NetCommand command : kNetCommands) {
+    for (const QKeySequence& keys : NetCommandKeys(command)) {
+      if (!Matches(event, keys)) continue;
+      Execute(command);
+      return true;
+    }
+  }
+  return false;
+}
 
 // The keys every window shares (F9) are the program's; their shared meaning follows this.
 void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -283,10 +424,11 @@ void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     bar->setValue(ScrollStep(bar->value(), forward, step));
   }
   if (steps.deleteInspected) {
-    DeleteInspected(*net_, *this);
+    Push(DeleteEdit(*net_, *this, Origin()), kDeleteText);
     ForgetDeletedPress();
   }
   if (steps.deselect) SelectElement(*net_, *this, nullptr);
+  UpdateStatus();
 }
 
 void TRabForm::wheelEvent(QWheelEvent* event) {
@@ -300,10 +442,133 @@ void TRabForm::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+// ---- commands, undo and redo ----
+
+void TRabForm::Execute(NetCommand command) {
+  switch (command) {
+    case NetCommand::Undo:
+      if (undo_->canUndo()) undo_->undo();
+      break;
+    case NetCommand::Redo:
+      if (undo_->canRedo()) undo_->redo();
+      break;
+    case NetCommand::Cut: Cut(); break;
+    case NetCommand::Copy: Copy(); break;
+    case NetCommand::Paste: Paste(); break;
+    case NetCommand::Duplicate: Duplicate(); break;
+    case NetCommand::ZoomIn: SetZoom(NextZoom(zoom_, true)); break;
+    case NetCommand::ZoomOut: SetZoom(NextZoom(zoom_, false)); break;
+    case NetCommand::ZoomNormal: SetZoom(kZoomNormal); break;
+  }
+  UpdateStatus();
+}
+
+void TRabForm::Push(NetChange change, const QString& text) {
+  if (change.Empty()) return;
+  undo_->push(new NetStep(std::move(change), text,
+                             [this](const NetChange& recorded, bool redo) { ApplyChange(recorded, redo); }));
+  emit netEdited();
+  UpdateStatus();
+}
+
+void TRabForm::ApplyChange(const NetChange& change, bool redo) {
+  applyingChange_ = true;
+  pressed_ = nullptr;
+  drag_ = {};
+  banding_ = false;
+  backgroundPressed_ = false;
+  if (redo)
+    RedoChange(*net_, change, Origin());
+  else
+    UndoChange(*net_, change, Origin());
+  // An arc being drawn from an element that is gone now is forgotten.
+  if (!net_->PendingArc.tail.empty() && FindElement(*net_, net_->PendingArc.tail) == nullptr) net_->PendingArc = {};
+  RefreshInspector();
+  applyingChange_ = false;
+  viewport()->update();
+  emit netEdited();
+  UpdateStatus();
+}
+
+void TRabForm::RefreshInspector() {
+  const std::string name = InspectedName();
+  if (TimageS* element = FindElement(*net_, name))
+    ShowElement(*element);
+  else if (TLinia* arc = FindArc(*net_, name))
+    ShowArc(*arc);
+  else
+    ShowWorkArea();
+}
+
+void TRabForm::EditObject(const std::string& name, const QString& text, const std::function<void()>& edit) {
+  if (applyingChange_) {
+    // The inspector applying its refreshed cells while a step is put back changes nothing.
+    edit();
+    return;
+  }
+  Push(ObjectEdit(*net_, Origin(), name, edit), text);
+  viewport()->update();
+}
+
+void TRabForm::Copy() {
+  const std::vector<TimageS*> selected = SelectedElements(*net_);
+  if (selected.empty()) return;
+  PutFragmentOnClipboard(CopyFragment(*net_, selected, Origin()));
+}
+
+void TRabForm::Cut() {
+  const std::vector<TimageS*> selected = SelectedElements(*net_);
+  if (selected.empty()) return;
+  Copy();
+  Push(DeleteElementsEdit(*net_, *this, selected, Origin()), kCutText);
+  ForgetDeletedPress();
+  RepaintAll();
+}
+
+void TRabForm::Paste() {
+  std::string error;
+  const std::optional<NetFragment> fragment = FragmentOnClipboard(error);
+  if (!fragment) {
+    if (!error.empty()) statusBar_->showMessage(ToQ(error));
+    return;
+  }
+  if (fragment->Empty()) return;
+  const std::string text = FragmentTextOnClipboard();
+  pasteCount_ = text == lastPasted_ ? pasteCount_ + 1 : 1;
+  lastPasted_ = text;
+  const TPoint corner = FragmentCorner(*fragment);
+  const TPoint origin = Origin();
+  PasteAt(*fragment,
+          {corner.x - origin.x + kPasteOffset * pasteCount_, corner.y - origin.y + kPasteOffset * pasteCount_},
+          kPasteText);
+}
+
+void TRabForm::Duplicate() {
+  const std::vector<TimageS*> selected = SelectedElements(*net_);
+  if (selected.empty()) return;
+  const NetFragment fragment = CopyFragment(*net_, selected, Origin());
+  const TPoint corner = FragmentCorner(fragment);
+  const TPoint origin = Origin();
+  PasteAt(fragment, {corner.x - origin.x + kPasteOffset, corner.y - origin.y + kPasteOffset}, kDuplicateText);
+}
+
+void TRabForm::PasteAt(const NetFragment& fragment, TPoint place, const QString& text) {
+  PasteResult pasted = PasteFragmentEdit(*net_, fragment, place, Origin(), questions_.unitHoldsProcedure);
+  Push(std::move(pasted.change), text);
+  ReportError(pasted.error);
+  // The new elements are the selection, ready to be dragged into place.
+  SelectElement(*net_, *this, nullptr);
+  for (TimageS* element : pasted.pasted) element->Down = true;
+  if (!pasted.pasted.empty()) ShowElement(*pasted.pasted.back());
+  RepaintAll();
+}
+
 // ---- window ----
 
 void TRabForm::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  const int statusHeight = statusBar_->sizeHint().height();
+  statusBar_->setGeometry(0, height() - statusHeight, width(), statusHeight);
   UpdateScrollRanges();
   ShowWorkArea();
 }
@@ -318,15 +583,40 @@ void TRabForm::changeEvent(QEvent* event) {
 bool TRabForm::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    if (const TimageS* element = ElementAt(help->pos()))
-      QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1251ToUtf8(element->Hint)), viewport(),
-                         BoundsRect(*element));
+    if (const TimageS* element = ElementAt(NetPointAt(help->pos())))
+      QToolTip::showText(help->globalPos(), ToQ(ElementTooltip(*element)), viewport(),
+                         ClientRectOf(BoundsOf(*element)));
     else
       QToolTip::hideText();
     return true;
   }
+  if (event->type() == QEvent::Leave) placeLabel_->clear();
   return QAbstractScrollArea::viewportEvent(event);
 }
+
+// ---- the status line ----
+
+void TRabForm::CreateStatusBar() {
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  statusBar_->setSizeGripEnabled(false);
+  selectionLabel_ = new QLabel(statusBar_);
+  placeLabel_ = new QLabel(statusBar_);
+  zoomLabel_ = new QLabel(statusBar_);
+  placeLabel_->setMinimumWidth(placeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X: 00000  Y: 00000")));
+  statusBar_->addPermanentWidget(selectionLabel_);
+  statusBar_->addPermanentWidget(placeLabel_);
+  statusBar_->addPermanentWidget(zoomLabel_);
+  // The scroll bars and the viewport keep above the status line.
+  setContentsMargins(0, 0, 0, statusBar_->sizeHint().height());
+}
+
+void TRabForm::UpdateStatus() {
+  zoomLabel_->setText(ToQ(ZoomText(zoom_)));
+  selectionLabel_->setText(ToQ(SelectionText(*net_, InspectedName())));
+}
+
+void TRabForm::ShowPointerPlace(TPoint place) { placeLabel_->setText(ToQ(PointerPlaceText(place))); }
 
 // ---- WorkAreaHost ----
 
@@ -346,13 +636,16 @@ void TRabForm::ShowWorkArea() { emit inspectWorkArea(); }
 
 std::string TRabForm::InspectedName() const { return Ask(questions_.inspectedName); }
 
-void TRabForm::RepaintAll() { viewport()->update(); }
+void TRabForm::RepaintAll() {
+  viewport()->update();
+  UpdateStatus();
+}
 
-void TRabForm::FocusRectangle(const TimageS& element) { viewport()->update(BoundsRect(element)); }
+void TRabForm::FocusRectangle(const TimageS& element) { viewport()->update(ClientRectOf(BoundsOf(element))); }
 
 void TRabForm::ReportError(const std::string& cp1251Message) {
   if (cp1251Message.empty()) return;
-  QMessageBox::critical(this, kErrorTitle, QString::fromStdString(Cp1251ToUtf8(cp1251Message)));
+  QMessageBox::critical(this, kErrorTitle, ToQ(cp1251Message));
 }
 
 }  // namespace kaldo
