@@ -168,14 +168,15 @@ TPoint TRabForm::Origin() const { return {horizontalScrollBar()->value(), vertic
 void TRabForm::UpdateScrollRanges() {
   // Positions run from 0 to range - visible size, without any automatic adjustment; the bars
   // count net pixels, so the visible size is the viewport's at the zoom.
-  const int visibleWidth = NetExtent(viewport()->width(), zoom_);
-  const int visibleHeight = NetExtent(viewport()->height(), zoom_);
+  const int visibleWidth = NetExtent(ViewSize().width(), zoom_);
+  const int visibleHeight = NetExtent(ViewSize().height(), zoom_);
   horizontalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visibleWidth));
   verticalScrollBar()->setRange(0, std::max(0, kWorkAreaRange - visibleHeight));
   horizontalScrollBar()->setPageStep(visibleWidth);
   verticalScrollBar()->setPageStep(visibleHeight);
   horizontalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setSingleStep(1);
+  PlaceStatusBar();
 }
 
 void TRabForm::scrollContentsBy(int dx, int dy) {
@@ -215,7 +216,7 @@ void TRabForm::SetZoom(int percent) {
   Settings.Extensions.Zoom = zoom;
   if (zoom == zoom_) return;
   // The net point at the centre of the view stays there.
-  const QSize size = viewport()->size();
+  const QSize size = ViewSize();
   const TPoint origin = Origin();
   const int centreX = origin.x + NetExtent(size.width(), zoom_) / 2;
   const int centreY = origin.y + NetExtent(size.height(), zoom_) / 2;
@@ -567,8 +568,6 @@ void TRabForm::PasteAt(const NetFragment& fragment, TPoint place, const QString&
 
 void TRabForm::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  const int statusHeight = statusBar_->sizeHint().height();
-  statusBar_->setGeometry(0, height() - statusHeight, width(), statusHeight);
   UpdateScrollRanges();
   ShowWorkArea();
 }
@@ -607,8 +606,49 @@ void TRabForm::CreateStatusBar() {
   statusBar_->addPermanentWidget(selectionLabel_);
   statusBar_->addPermanentWidget(placeLabel_);
   statusBar_->addPermanentWidget(zoomLabel_);
-  // The scroll bars and the viewport keep above the status line.
-  setContentsMargins(0, 0, 0, statusBar_->sizeHint().height());
+}
+
+bool TRabForm::event(QEvent* event) {
+  const bool handled = QAbstractScrollArea::event(event);
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::FontChange:
+    case QEvent::Polish:
+    case QEvent::Show: PlaceStatusBar(); break;
+    default: break;
+  }
+  return handled;
+}
+
+void TRabForm::PlaceStatusBar() {
+  // The scroll area lays its viewport and scroll bars out over the whole window, whatever its
+  // margins; after each layout the status line takes the bottom strip and they move up above it.
+  // A range set while the viewport is resized lays the scroll area out once more (through
+  // UpdateScrollRanges, which places the status line again afterwards).
+  if (placingStatusBar_) return;
+  placingStatusBar_ = true;
+  const int statusHeight = statusBar_->sizeHint().height();
+  const int bottom = height() - statusHeight;
+  statusBar_->setGeometry(0, bottom, width(), statusHeight);
+  QWidget* horizontal = horizontalScrollBar()->parentWidget();
+  QWidget* vertical = verticalScrollBar()->parentWidget();
+  if (horizontal != this && vertical != this && horizontal->geometry().bottom() + 1 != bottom) {
+    horizontal->move(horizontal->x(), bottom - horizontal->height());
+    vertical->resize(vertical->width(), std::max(0, horizontal->y() - vertical->y()));
+    viewport()->resize(viewport()->width(), std::max(0, horizontal->y() - viewport()->y()));
+  }
+  placingStatusBar_ = false;
+}
+
+QSize TRabForm::ViewSize() const {
+  // While the scroll area's own layout still gives the viewport the strip of the status line,
+  // the viewport is not yet as high as it will be.
+  const int highest = height() - statusBar_->sizeHint().height() - horizontalScrollBar()->parentWidget()->height() -
+                      viewport()->y();
+  return {viewport()->width(), std::max(0, std::min(viewport()->height(), highest))};
 }
 
 void TRabForm::UpdateStatus() {

@@ -121,6 +121,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void zoomChanged(int percent);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -175,6 +176,9 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
 
   // The status line.
   void CreateStatusBar();
+  void PlaceStatusBar();
+  // The viewport's size once the status line has its strip.
+  QSize ViewSize() const;
   void UpdateStatus();
   void ShowPointerPlace(TPoint place);
 
@@ -195,6 +199,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   int pasteCount_ = 0;
   TMinMax* minMax_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
+  bool placingStatusBar_ = false;
   QLabel* placeLabel_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QLabel* selectionLabel_ = nullptr;

@@ -46,7 +46,8 @@ void TRabForm::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const double scale = double(zoom_) / kZoomNormal;
   painter.scale(scale, scale);
-  if (zoom_ < kZoomNormal) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The element pictures are small bitmaps: smoothed when scaled, so that rings stay rings.
+  if (zoom_ != kZoomNormal) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (Settings.Extensions.GridShow) PaintGrid(painter);
   RepaintArcs(painter);
   PaintElements(painter);
