@@ -569,6 +569,9 @@ void TRabForm::PasteAt(const NetFragment& fragment, TPoint place, const QString&
 void TRabForm::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollRanges();
+  // The viewport's resizes come here too; only the window's own size change is FormResize.
+  if (size() == shownSize_) return;
+  shownSize_ = size();
   ShowWorkArea();
 }
 
@@ -632,7 +635,9 @@ void TRabForm::PlaceStatusBar() {
   placingStatusBar_ = true;
   const int statusHeight = statusBar_->sizeHint().height();
   const int bottom = height() - statusHeight;
-  statusBar_->setGeometry(0, bottom, width(), statusHeight);
+  // A fixed size: its texts changing then ask no new layout of the scroll area.
+  statusBar_->setFixedSize(width(), statusHeight);
+  statusBar_->move(0, bottom);
   QWidget* horizontal = horizontalScrollBar()->parentWidget();
   QWidget* vertical = verticalScrollBar()->parentWidget();
   if (horizontal != this && vertical != this && horizontal->geometry().bottom() + 1 != bottom) {

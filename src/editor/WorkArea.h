@@ -200,6 +200,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   TMinMax* minMax_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   bool placingStatusBar_ = false;
+  QSize shownSize_;                // the window's size at the last FormResize
   QLabel* placeLabel_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QLabel* selectionLabel_ = nullptr;
