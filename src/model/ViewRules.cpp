@@ -30,7 +30,8 @@ int NextZoom(int zoom, bool in) {
 }
 
 int ToNet(double windowCoordinate, int zoom) {
-  return static_cast<int>(std::floor(windowCoordinate * kZoomNormal / zoom));
+  const double pixelCentre = std::floor(windowCoordinate) + 0.5;
+  return static_cast<int>(std::floor(pixelCentre * kZoomNormal / zoom));
 }
 
 int NetExtent(int windowExtent, int zoom) {

@@ -20,8 +20,8 @@ int NextZoom(int zoom, bool in);
 // `zoom` kept within the first and last step.
 int ClampZoom(int zoom);
 
-// A window coordinate at that zoom in net coordinates (rounded down, so that every window pixel
-// belongs to exactly one net pixel).
+// A window coordinate at that zoom in net coordinates: the net pixel under the centre of the
+// window pixel that holds the coordinate (zoomed out, a window pixel covers several net pixels).
 int ToNet(double windowCoordinate, int zoom);
 // How many net pixels a window extent shows at that zoom (rounded up).
 int NetExtent(int windowExtent, int zoom);

@@ -24,15 +24,15 @@ TEST(Zoom, StepsInAndOutStopAtTheEnds) {
   EXPECT_EQ(ClampZoom(110), 110);
 }
 
-// Every window pixel belongs to exactly one net pixel, rounding down, negative ones included.
+// A window pixel stands for the net pixel under its centre, negative ones included.
 TEST(Zoom, WindowPointsInNetCoordinates) {
   struct Case {
     double window;
     int zoom;
     int net;
   };
-  const Case cases[] = {{10, 100, 10}, {10, 25, 40},  {10, 400, 2},  {11.75, 400, 2},
-                        {0.5, 100, 0}, {-1, 400, -1}, {-0.25, 25, -1}, {3, 33, 9}};
+  const Case cases[] = {{10, 100, 10}, {10, 25, 42},  {10, 400, 2},   {11.75, 400, 2}, {0.5, 100, 0},
+                        {-1, 400, -1}, {-0.25, 25, -2}, {3, 33, 10}, {15, 400, 3},   {16, 400, 4}};
   for (const Case& c : cases) EXPECT_EQ(ToNet(c.window, c.zoom), c.net) << c.window << " at " << c.zoom;
   EXPECT_EQ(NetExtent(600, 100), 600);
   EXPECT_EQ(NetExtent(600, 25), 2400);
