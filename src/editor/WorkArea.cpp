@@ -603,8 +603,11 @@ void TRabForm::CreateStatusBar() {
   statusBar_->setObjectName(QStringLiteral("StatusBar"));
   statusBar_->setSizeGripEnabled(false);
   selectionLabel_ = new QLabel(statusBar_);
+  selectionLabel_->setObjectName(QStringLiteral("SelectionLabel"));
   placeLabel_ = new QLabel(statusBar_);
+  placeLabel_->setObjectName(QStringLiteral("PlaceLabel"));
   zoomLabel_ = new QLabel(statusBar_);
+  zoomLabel_->setObjectName(QStringLiteral("ZoomLabel"));
   placeLabel_->setMinimumWidth(placeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X: 00000  Y: 00000")));
   statusBar_->addPermanentWidget(selectionLabel_);
   statusBar_->addPermanentWidget(placeLabel_);

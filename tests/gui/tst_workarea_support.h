@@ -109,7 +109,17 @@ struct ProgramWindows {
     Move(to, modifiers);
     QTest::mouseRelease(surface(), Qt::LeftButton, modifiers, to);
   }
-  void Key(int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(area, Qt::Key(key), modifiers); }
+  // A key pressed in the working area as the active window with the focus, as a user types it
+  // (the edit commands' keys are shortcuts of the window that has the focus).
+  void Key(int key, Qt::KeyboardModifiers modifiers = {}) { KeyIn(area, key, modifiers); }
+  static void KeyIn(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}) {
+    if (!window->isActiveWindow()) {
+      QApplication::setActiveWindow(window);
+      QTRY_VERIFY(window->isActiveWindow());
+    }
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+  }
   void Undo() { Key(Qt::Key_Z, Qt::ControlModifier); }
   void Redo() { Key(Qt::Key_Y, Qt::ControlModifier); }
   // The model file as Save As would write it now.
