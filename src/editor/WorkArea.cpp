@@ -608,7 +608,9 @@ void TRabForm::CreateStatusBar() {
   placeLabel_->setObjectName(QStringLiteral("PlaceLabel"));
   zoomLabel_ = new QLabel(statusBar_);
   zoomLabel_->setObjectName(QStringLiteral("ZoomLabel"));
-  placeLabel_->setMinimumWidth(placeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X: 00000  Y: 00000")));
+  // Room for the widest texts, so that the line does not jump as the pointer moves.
+  placeLabel_->setMinimumWidth(placeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X: -00000  Y: -00000")));
+  zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(ToQ(ZoomText(400))) + 8);
   statusBar_->addPermanentWidget(selectionLabel_);
   statusBar_->addPermanentWidget(placeLabel_);
   statusBar_->addPermanentWidget(zoomLabel_);
