@@ -22,26 +22,36 @@ ArcState Placeholder(ArcState state) {
   return state;
 }
 
-void Restore(TimageS& element, const ElementState& state, TPoint origin) {
-  element.Visible = state.visible;
-  element.Left = state.visible ? state.left - origin.x : state.left;
-  element.Top = state.visible ? state.top - origin.y : state.top;
-  element.PictureKind = state.pictureKind;
-  element.ReceivesMouse = state.receivesMouse;
-  element.Name2 = state.name2;
-  element.Parametr = state.parametr;
-  element.IndexMain = state.indexMain;
-  element.ProcNameOnChange = state.procName;
-  if (!state.visible) element.Down = false;
+// Puts back the fields the edit changed (those in which `state` and `other`, the state at the
+// other end of the edit, differ) and leaves the rest as they are now: a run between an edit and
+// its undo may have changed an element's parameter or index, and undoing a move keeps that.
+template <typename T>
+void Take(T& field, const T& state, const T& other) {
+  if (state != other) field = state;
 }
 
-void Restore(Net& net, TLinia& arc, const ArcState& state) {
-  arc.Visible = state.visible;
-  net.SetArcEnds(arc, state.tail, state.head);
-  arc.Size = state.size;
-  arc.Color = state.color;
-  arc.SellectColor = state.selectColor;
-  if (!state.visible) arc.Down = false;
+void Restore(TimageS& element, const ElementState& state, const ElementState& other, TPoint origin) {
+  if (state.visible != other.visible || state.left != other.left)
+    element.Left = state.visible ? state.left - origin.x : state.left;
+  if (state.visible != other.visible || state.top != other.top)
+    element.Top = state.visible ? state.top - origin.y : state.top;
+  Take(element.Visible, state.visible, other.visible);
+  Take(element.PictureKind, state.pictureKind, other.pictureKind);
+  Take(element.ReceivesMouse, state.receivesMouse, other.receivesMouse);
+  Take(element.Name2, state.name2, other.name2);
+  Take(element.Parametr, state.parametr, other.parametr);
+  Take(element.IndexMain, state.indexMain, other.indexMain);
+  Take(element.ProcNameOnChange, state.procName, other.procName);
+  if (!element.Visible) element.Down = false;
+}
+
+void Restore(Net& net, TLinia& arc, const ArcState& state, const ArcState& other) {
+  Take(arc.Visible, state.visible, other.visible);
+  if (state.tail != other.tail || state.head != other.head) net.SetArcEnds(arc, state.tail, state.head);
+  Take(arc.Size, state.size, other.size);
+  Take(arc.Color, state.color, other.color);
+  Take(arc.SellectColor, state.selectColor, other.selectColor);
+  if (!arc.Visible) arc.Down = false;
 }
 
 }  // namespace
@@ -104,14 +114,14 @@ NetChange ChangeRecorder::Finish() {
 }
 
 void UndoChange(Net& net, const NetChange& change, TPoint origin) {
-  for (auto it = change.arcs.rbegin(); it != change.arcs.rend(); ++it) Restore(net, *it->arc, it->before);
+  for (auto it = change.arcs.rbegin(); it != change.arcs.rend(); ++it) Restore(net, *it->arc, it->before, it->after);
   for (auto it = change.elements.rbegin(); it != change.elements.rend(); ++it)
-    Restore(*it->element, it->before, origin);
+    Restore(*it->element, it->before, it->after, origin);
 }
 
 void RedoChange(Net& net, const NetChange& change, TPoint origin) {
-  for (const NetChange::ElementStep& step : change.elements) Restore(*step.element, step.after, origin);
-  for (const NetChange::ArcStep& step : change.arcs) Restore(net, *step.arc, step.after);
+  for (const NetChange::ElementStep& step : change.elements) Restore(*step.element, step.after, step.before, origin);
+  for (const NetChange::ArcStep& step : change.arcs) Restore(net, *step.arc, step.after, step.before);
 }
 
 }  // namespace kaldo

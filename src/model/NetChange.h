@@ -80,9 +80,9 @@ class ChangeRecorder {
   std::vector<NetChange::ArcStep> arcs_;
 };
 
-// Puts every object of the change into its state before / after the edit. `origin` is the
-// scroll position the element positions are measured from now. A hidden element loses its
-// selection.
+// Puts every object of the change into its state before / after the edit: the fields the edit
+// changed, leaving the others as they are now. `origin` is the scroll position the element
+// positions are measured from now. A hidden object loses its selection.
 void UndoChange(Net& net, const NetChange& change, TPoint origin);
 void RedoChange(Net& net, const NetChange& change, TPoint origin);
 

@@ -182,6 +182,25 @@ TEST_F(NetEditsTest, CountersKeepRisingAndUndoneElementsStayHidden) {
   EXPECT_EQ((TPoint{third->Left, third->Top}), (TPoint{50, 50}));
 }
 
+// A run between an edit and its undo may change an element's parameter and index; undoing
+// the edit takes back what the edit changed and keeps what the run did.
+TEST_F(NetEditsTest, UndoTakesBackOnlyWhatTheEditChanged) {
+  TimageS* oval = FindElement(net, "OVAL1");
+  const NetChange moved = MoveElementsEdit(net, {oval}, 10, 0, {});
+  const NetChange valued = ObjectEdit(net, {}, "OVAL1", [&] { oval->Parametr = 5; });
+  oval->IndexMain = 7;  // the run's built-ins
+  UndoChange(net, valued, {});
+  EXPECT_EQ(oval->Parametr, 0);
+  oval->Parametr = 8;  // the run again
+  UndoChange(net, moved, {});
+  EXPECT_EQ(oval->Left, 200);
+  EXPECT_EQ(oval->Parametr, 8);
+  EXPECT_EQ(oval->IndexMain, 7);
+  RedoChange(net, moved, {});
+  EXPECT_EQ(oval->Left, 210);
+  EXPECT_EQ(oval->Parametr, 8);
+}
+
 TEST_F(NetEditsTest, EditsThatChangeNothingRecordNothing) {
   EXPECT_TRUE(MoveElementsEdit(net, {FindElement(net, "OVAL1")}, 0, 0, {}).Empty());
   EXPECT_TRUE(ObjectEdit(net, {}, "OVAL1", [] {}).Empty());
