@@ -170,15 +170,18 @@ void TRabForm::SetZoom(int percent) {
   const int zoom = ClampZoom(percent);
   Settings.Extensions.Zoom = zoom;
   if (zoom == zoom_) return;
-  // The net point at the centre of the view stays there.
+  // The net point at the centre of the view stays there. Near the surface's edge the scroll
+  // range may not allow it; the centre aimed at is kept for the next zoom as long as the view is
+  // not scrolled meanwhile, so that zooming out and back in again shows what it showed.
   const QSize size = ViewSize();
   const TPoint origin = Origin();
-  const int centreX = origin.x + NetExtent(size.width(), zoom_) / 2;
-  const int centreY = origin.y + NetExtent(size.height(), zoom_) / 2;
+  TPoint centre{origin.x + NetExtent(size.width(), zoom_) / 2, origin.y + NetExtent(size.height(), zoom_) / 2};
+  if (zoomAnchor_ && zoomAnchor_->origin == origin) centre = zoomAnchor_->centre;
   zoom_ = zoom;
   UpdateScrollRanges();
-  horizontalScrollBar()->setValue(centreX - NetExtent(size.width(), zoom_) / 2);
-  verticalScrollBar()->setValue(centreY - NetExtent(size.height(), zoom_) / 2);
+  horizontalScrollBar()->setValue(centre.x - NetExtent(size.width(), zoom_) / 2);
+  verticalScrollBar()->setValue(centre.y - NetExtent(size.height(), zoom_) / 2);
+  zoomAnchor_ = ZoomAnchor{centre, Origin()};
   viewport()->update();
   UpdateStatus();
   emit zoomChanged(zoom_);

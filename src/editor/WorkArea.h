@@ -14,6 +14,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/ModelFile.h"
@@ -195,6 +196,11 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   QPoint bandEnd_;
   bool movingElements_ = true;     // false while a model's scroll position is restored
   int zoom_ = 100;
+  struct ZoomAnchor {
+    TPoint centre;  // the surface point the last zoom kept at the view's centre
+    TPoint origin;  // the scroll position it left
+  };
+  std::optional<ZoomAnchor> zoomAnchor_;
   std::string lastPasted_;         // the fragment text pasted last, and how often in a row
   int pasteCount_ = 0;
   TMinMax* minMax_ = nullptr;

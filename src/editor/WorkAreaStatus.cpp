@@ -30,8 +30,9 @@ void TRabForm::CreateStatusBar() {
   // Room for the widest texts, so that the line does not jump as the pointer moves.
   placeLabel_->setMinimumWidth(placeLabel_->fontMetrics().horizontalAdvance(QStringLiteral("X: -00000  Y: -00000")));
   zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(ToQ(ZoomText(400))) + 8);
-  statusBar_->addPermanentWidget(selectionLabel_);
-  statusBar_->addPermanentWidget(placeLabel_);
+  // The selection and the pointer's place step aside while a refused arc's reason is shown.
+  statusBar_->addWidget(selectionLabel_, 1);
+  statusBar_->addWidget(placeLabel_);
   statusBar_->addPermanentWidget(zoomLabel_);
 }
 

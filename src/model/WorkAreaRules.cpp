@@ -72,19 +72,19 @@ std::string ArcRefusalText(ArcRefusal refusal, std::string_view tail, std::strin
       return Utf8ToCp1251("Элементы одного вида не соединяются дугой");
     case ArcRefusal::TailHasOutgoing:
       return Utf8ToCp1251("У ") + tailName +
-             Utf8ToCp1251(" уже есть выходящая дуга: несколько выходящих дуг может быть только у перехода");
+             Utf8ToCp1251(" уже есть выходящая дуга: больше одной бывает только у перехода");
     case ArcRefusal::HeadHasIncoming:
       return Utf8ToCp1251("В ") + headName +
-             Utf8ToCp1251(" уже входит дуга: несколько входящих дуг может быть только у перехода");
+             Utf8ToCp1251(" уже входит дуга: больше одной бывает только у перехода");
     case ArcRefusal::SecondResolution:
       return Utf8ToCp1251("В ") + headName +
-             Utf8ToCp1251(" уже входит дуга из разрешающей позиции: у перехода она может быть только одна");
+             Utf8ToCp1251(" уже входит дуга из разрешающей позиции");
     case ArcRefusal::TransitionIntoResolution:
       return Utf8ToCp1251("Из перехода нельзя провести дугу в разрешающую позицию");
     case ArcRefusal::MarkOnlyToTransition:
       return Utf8ToCp1251("Маркер может быть соединён только с переходом");
     case ArcRefusal::PositionsNeedTransition:
-      return Utf8ToCp1251("Позиции соединяются через переход; дуга из позиции без перехода ведёт только в маркер");
+      return Utf8ToCp1251("Между позициями дуга ведёт только в маркер");
   }
   return "";
 }

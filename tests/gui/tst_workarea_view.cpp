@@ -119,6 +119,15 @@ class TestWorkAreaView : public QObject {
     for (QAction* item : w->main->ViewMenu->actions())
       if (item->text() == QStringLiteral("Увеличить")) item->trigger();
     QCOMPARE(w->area->Zoom(), 125);
+    // Zooming out at the surface's corner and in again shows the same part of the net.
+    w->area->SetScrollPos({0, 0});
+    w->area->SetZoom(100);
+    const TimageS* placed = w->Place("CIRCLE", {50, 50});
+    w->area->SetZoom(25);
+    QCOMPARE(w->area->ScrollPos(), (ScrollPosition{0, 0}));
+    w->area->SetZoom(100);
+    QCOMPARE(w->area->ScrollPos(), (ScrollPosition{0, 0}));
+    QCOMPARE(QPoint(placed->Left, placed->Top), QPoint(50, 50));
     // Zooming keeps the net point at the view's centre where the scroll range allows.
     w->area->SetScrollPos({1000, 2000});
     const QPoint centre = w->surface()->rect().center();
@@ -228,8 +237,7 @@ class TestWorkAreaView : public QObject {
     QTest::addColumn<QString>("head");
     QTest::addColumn<QString>("reason");
     const QString same = QStringLiteral("Элементы одного вида не соединяются дугой");
-    const QString positions =
-        QStringLiteral("Позиции соединяются через переход; дуга из позиции без перехода ведёт только в маркер");
+    const QString positions = QStringLiteral("Между позициями дуга ведёт только в маркер");
     const QString mark = QStringLiteral("Маркер может быть соединён только с переходом");
     const QString resolution = QStringLiteral("Из перехода нельзя провести дугу в разрешающую позицию");
     // tail c
@@ -254,14 +262,13 @@ class TestWorkAreaView : public QObject {
     QTest::newRow("p-p") << "PEREXOD1" << "PEREXOD2" << same;
     // ends already taken (ARROW1 CIRCLE3 -> PEREXOD3, ARROW2 PEREXOD3 -> OVAL3, ARROW3 KVAD3 -> PEREXOD3)
     QTest::newRow("second outgoing") << "CIRCLE3" << "PEREXOD1"
-                                     << QStringLiteral("У CIRCLE3 уже есть выходящая дуга: несколько выходящих "
-                                                       "дуг может быть только у перехода");
-    QTest::newRow("second incoming") << "PEREXOD1" << "OVAL3"
-                                     << QStringLiteral("В OVAL3 уже входит дуга: несколько входящих дуг может быть "
+                                     << QStringLiteral("У CIRCLE3 уже есть выходящая дуга: больше одной бывает "
                                                        "только у перехода");
+    QTest::newRow("second incoming") << "PEREXOD1" << "OVAL3"
+                                     << QStringLiteral("В OVAL3 уже входит дуга: больше одной бывает только у "
+                                                       "перехода");
     QTest::newRow("second resolution") << "KVAD2" << "PEREXOD3"
-                                       << QStringLiteral("В PEREXOD3 уже входит дуга из разрешающей позиции: у "
-                                                         "перехода она может быть только одна");
+                                       << QStringLiteral("В PEREXOD3 уже входит дуга из разрешающей позиции");
   }
   void refusedArcReasons() {
     QFETCH(QString, tail);
