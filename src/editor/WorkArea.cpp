@@ -184,7 +184,6 @@ void TRabForm::SetZoom(int percent) {
   zoomAnchor_ = ZoomAnchor{centre, Origin()};
   viewport()->update();
   UpdateStatus();
-  emit zoomChanged(zoom_);
 }
 
 void TRabForm::ApplyViewSettings() {

@@ -71,7 +71,8 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
 
   // ---- edits, undo and redo ----
   // Every undoable edit of the net, in order. Its indexChanged and cleanChanged signals follow
-  // every edit, undo and redo; netEdited() below says the same in one signal.
+  // every edit, undo and redo (and taking over an opened model, which clears it);
+  // netEdited() below is emitted for every edit, undo and redo only.
   QUndoStack* UndoStack() const { return undo_; }
   void Execute(NetCommand command);
   // Runs an edit of the named visible element or arc (the inspector's values, a procedure given
@@ -85,8 +86,8 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void SetZoom(int percent);
   // The zoom, grid and names of the settings, after they were read or changed.
   void ApplyViewSettings();
-  // A point of the client area (the viewport) in net coordinates, and back (the top-left corner
-  // of that net pixel).
+  // A point of the client area (the viewport) in net coordinates, and back (the client pixel
+  // that shows that net point).
   TPoint NetPointAt(QPointF clientPoint) const;
   QPoint ClientPointOf(TPoint netPoint) const;
   QStatusBar* StatusBar() const { return statusBar_; }
@@ -118,8 +119,6 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void activeChanged(bool active);
   // The net was changed by an undoable edit, or an edit was undone or redone.
   void netEdited();
-  // The zoom changed.
-  void zoomChanged(int percent);
 
  protected:
   bool event(QEvent* event) override;
