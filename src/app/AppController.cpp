@@ -14,8 +14,15 @@
 #include "editor/WorkArea.h"
 #include "model/ElementEvent.h"
 #include "model/WorkAreaRules.h"
+#include "script/UnitLines.h"
 
 namespace kaldo {
+namespace {
+
+// What the undo item says a procedure given by a double click is.
+const QString kBindText = QStringLiteral("процедура %1");
+
+}  // namespace
 
 AppController::AppController(const QString& commandLineModel) {
   EnsureEditorResources();
@@ -78,6 +85,9 @@ TRabForm* AppController::MakeWorkArea() {
   questions.currentTool = [this] { return main_ ? main_->CurrentTool().toStdString() : std::string(); };
   questions.inspectedName = [this] { return inspector_ ? inspector_->NameCell() : std::string(); };
   questions.mainFrame = [this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; };
+  questions.unitHoldsProcedure = [this](const std::string& header) {
+    return editor_ && !ExtractProcedure(header, editor_->CurrentLines()).empty();
+  };
   auto* area = new TRabForm(std::move(questions));
   connect(area, &TRabForm::inspectElement, this, [this](TimageS* element) {
     if (inspector_) inspector_->ShowElement(element);
@@ -92,6 +102,7 @@ TRabForm* AppController::MakeWorkArea() {
   connect(area, &TRabForm::elementDoubleClicked, this, [this](TimageS* element) { GiveEventProcedure(*element); });
   connect(area, &TRabForm::activeChanged, main_, [this](bool active) { main_->SetViewFormEnabled(!active); });
   sharedKeys_.Watch(area);
+  main_->FollowUndoStack(area->UndoStack());
   return area;
 }
 
@@ -120,6 +131,7 @@ void AppController::Renew() {
 
 void AppController::EndModel() {
   main_->SetRunEnabled(false);
+  main_->FollowUndoStack(nullptr);
   if (TRabForm* area = workArea_) {
     workArea_ = nullptr;
     area->hide();
@@ -130,7 +142,13 @@ void AppController::EndModel() {
 void AppController::GiveEventProcedure(TimageS& element) {
   if (!editor_) return;
   const std::string eventName = inspector_ ? inspector_->EventNameCell() : std::string(kEventOnChange);
-  editor_->CreateEventProcedure(EventProcedureHeader(element.Name, eventName), element);
+  const std::string header = EventProcedureHeader(element.Name, eventName);
+  // Binding the element to its procedure is an edit of the net; the unit text keeps its own undo.
+  auto give = [&] { editor_->CreateEventProcedure(header, element); };
+  if (workArea_)
+    workArea_->EditObject(element.Name, kBindText.arg(QString::fromStdString(element.Name)), give);
+  else
+    give();
 }
 
 std::vector<std::string> AppController::ElementNames() const {
@@ -168,6 +186,7 @@ void AppController::RunViewClosing(const TRunHeard& /*run*/) {
 
 void AppController::FirstShown() {
   LoadSettings(main_->SettingsPath(), WindowsOfSettings());
+  if (workArea_) workArea_->ApplyViewSettings();  // the zoom, grid and names just read
   if (editor_) editor_->show();
   if (workArea_) workArea_->show();
   inspector_->show();

@@ -28,6 +28,8 @@ const QString kEventsCaption = QStringLiteral("События");
 constexpr int kMinWidth = 150;
 constexpr int kMinHeight = 300;
 constexpr int kStartRowHeight = 18;
+// What the undo item says an edit in the inspector is.
+const QString kEditText = QStringLiteral("изменение %1");
 
 QString ToQ(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
 std::string FromQ(const QString& text) {
@@ -309,13 +311,22 @@ void TInspector::ApplyEdits() {
   const std::vector<std::string> values = PropertyValues();
   const std::string name = NameCell();
   switch (ApplyTargetOf(name)) {
-    case ApplyTarget::Element:
-      Carry(ApplyElement(area->Model(), name, values, EventValue()));
+    case ApplyTarget::Element: {
+      // Each change of a value, a colour or the event binding is one undoable step; the cells
+      // put back and the warnings follow once the step is recorded.
+      ApplyOutcome outcome;
+      area->EditObject(name, kEditText.arg(ToQ(name)),
+                       [&] { outcome = ApplyElement(area->Model(), name, values, EventValue()); });
+      Carry(outcome);
       break;
-    case ApplyTarget::Arc:
-      Carry(ApplyArc(area->Model(), name, values));
+    }
+    case ApplyTarget::Arc: {
+      ApplyOutcome outcome;
+      area->EditObject(name, kEditText.arg(ToQ(name)), [&] { outcome = ApplyArc(area->Model(), name, values); });
+      Carry(outcome);
       area->viewport()->update();  // the arc shows a new size or colour at once
       break;
+    }
     case ApplyTarget::WorkArea: {
       const ApplyOutcome outcome =
           ApplyWorkArea(name, values, {area->width(), area->height(), area->x(), area->y()});

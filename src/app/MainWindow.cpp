@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include "app/AppInfo.h"
 #include "app/OpenModel.h"
@@ -98,9 +99,21 @@ void TGlavNa1::CreateMenus() {
     connect(item, &QAction::triggered, this, [this, item] { ShowBarNamedBy(item->objectName(), QLatin1Char('1')); });
   }
   ViewFormItem = ViewMenu->addAction(QStringLiteral("View Form"), this, &TGlavNa1::ViewFormClick);
+  ViewMenu->addSeparator();
+  AddNetCommand(ViewMenu, QStringLiteral("Увеличить"), NetCommand::ZoomIn);
+  AddNetCommand(ViewMenu, QStringLiteral("Уменьшить"), NetCommand::ZoomOut);
+  AddNetCommand(ViewMenu, QStringLiteral("Масштаб 100 %"), NetCommand::ZoomNormal);
   connect(ViewMenu, &QMenu::aboutToShow, this, &TGlavNa1::UpdateViewMenu);
 
   EditMenu = new QMenu(QStringLiteral("Правка"), this);
+  UndoItem = AddNetCommand(EditMenu, QStringLiteral("Отменить"), NetCommand::Undo);
+  RedoItem = AddNetCommand(EditMenu, QStringLiteral("Повторить"), NetCommand::Redo);
+  EditMenu->addSeparator();
+  AddNetCommand(EditMenu, QStringLiteral("Вырезать"), NetCommand::Cut);
+  AddNetCommand(EditMenu, QStringLiteral("Копировать"), NetCommand::Copy);
+  AddNetCommand(EditMenu, QStringLiteral("Вставить"), NetCommand::Paste);
+  AddNetCommand(EditMenu, QStringLiteral("Дублировать"), NetCommand::Duplicate);
+  FollowUndoStack(nullptr);
   EditMenu->addSeparator();
   EditMenu->addAction(QStringLiteral("Настройка"), this, &TGlavNa1::settingsDialogRequested);
 
@@ -148,6 +161,11 @@ void TGlavNa1::CreateBars() {
   standBar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть"), this,
                       &TGlavNa1::OpenCommand);
   standBar->addAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QString());  // no action
+  standBar->addSeparator();
+  UndoItem->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
+  RedoItem->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
+  standBar->addAction(UndoItem);
+  standBar->addAction(RedoItem);
 
   QToolBar* viewBar = AddBar(QStringLiteral("ViewBar"), QStringLiteral("View"));
   ViewFormButton = viewBar->addAction(style()->standardIcon(QStyle::SP_DesktopIcon), QStringLiteral("View Form"),
@@ -325,6 +343,40 @@ void TGlavNa1::PaletteClick(QAction* button) {
     return;
   }
   SetProgramPointer(ToolPointer(tool.toStdString()));
+}
+
+// ---------------------------------------------------------------- the net's edit commands
+
+QAction* TGlavNa1::AddNetCommand(QMenu* menu, const QString& caption, NetCommand command) {
+  QAction* item = menu->addAction(caption);
+  item->setShortcuts(NetCommandKeys(command));
+  item->setShortcutContext(Qt::WindowShortcut);  // in the main window; the working area has its own
+  addAction(item);
+  connect(item, &QAction::triggered, this, [this, command] {
+    if (TRabForm* area = model_.WorkArea()) area->Execute(command);
+  });
+  return item;
+}
+
+void TGlavNa1::FollowUndoStack(QUndoStack* stack) {
+  for (const QMetaObject::Connection& connection : undoConnections_) disconnect(connection);
+  undoConnections_.clear();
+  auto follow = [](QAction* item, const QString& caption, const QString& step) {
+    item->setToolTip(step.isEmpty() ? caption : caption + QStringLiteral(": ") + step);
+  };
+  const QString undoCaption = QStringLiteral("Отменить");
+  const QString redoCaption = QStringLiteral("Повторить");
+  UndoItem->setEnabled(stack && stack->canUndo());
+  RedoItem->setEnabled(stack && stack->canRedo());
+  follow(UndoItem, undoCaption, stack ? stack->undoText() : QString());
+  follow(RedoItem, redoCaption, stack ? stack->redoText() : QString());
+  if (!stack) return;
+  undoConnections_ << connect(stack, &QUndoStack::canUndoChanged, UndoItem, &QAction::setEnabled)
+                   << connect(stack, &QUndoStack::canRedoChanged, RedoItem, &QAction::setEnabled)
+                   << connect(stack, &QUndoStack::undoTextChanged, UndoItem,
+                              [=, this](const QString& step) { follow(UndoItem, undoCaption, step); })
+                   << connect(stack, &QUndoStack::redoTextChanged, RedoItem,
+                              [=, this](const QString& step) { follow(RedoItem, redoCaption, step); });
 }
 
 // ---------------------------------------------------------------- View Form, Run

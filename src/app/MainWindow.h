@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+#include "editor/WorkArea.h"
 #include "model/ModelFile.h"
 
 class QActionGroup;
@@ -17,6 +18,7 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
+class QUndoStack;
 
 namespace kaldo {
 
@@ -54,6 +56,12 @@ class TGlavNa1 : public QMainWindow {
   // ---- the working area's activation ----
   void SetViewFormEnabled(bool enabled);
   void ViewFormClick();
+
+  // ---- the net's edit commands (they act on the open model's working area) ----
+  // The undo and redo items and buttons follow this stack (none: both disabled).
+  void FollowUndoStack(QUndoStack* stack);
+  QAction* UndoItem = nullptr;  // "Отменить"
+  QAction* RedoItem = nullptr;  // "Повторить"
 
   // ---- Run ----
   bool RunEnabled() const;
@@ -130,6 +138,7 @@ class TGlavNa1 : public QMainWindow {
   QToolBar* AddBar(const QString& name, const QString& caption);
   void CreatePalette(QToolBar* bar);
   void CreateFileDialogs();
+  QAction* AddNetCommand(QMenu* menu, const QString& caption, NetCommand command);
   void PaletteClick(QAction* button);
   void UpdateViewMenu();
   void ShowBarNamedBy(const QString& itemName, QChar removed);
@@ -141,6 +150,7 @@ class TGlavNa1 : public QMainWindow {
   QString modelDir_;
   bool shownOnce_ = false;
   std::unique_ptr<ProgressIndicator> progress_;
+  QList<QMetaObject::Connection> undoConnections_;
 };
 
 }  // namespace kaldo

@@ -18,6 +18,7 @@
 #include "app/AppInfo.h"
 #include "app/OpenModel.h"
 #include "app/ScriptEditor.h"
+#include "editor/WorkArea.h"
 #include "model/EditValue.h"
 #include "model/Settings.h"
 #include "platform/ColourChooser.h"
@@ -137,7 +138,23 @@ QWidget* TSetupForm::CreateEditorPage() {
   grid->addWidget(ColorFontRedBox, 2, 1);
   grid->addWidget(Caption(QStringLiteral("Цвет фона"), page), 3, 0);
   grid->addWidget(ColorFonRedBox, 3, 1);
-  grid->setRowStretch(4, 1);
+  // The working area's grid and the names beside its elements.
+  GridStepEdit = new QSpinBox(page);
+  GridStepEdit->setObjectName(QStringLiteral("GridStepEdit"));
+  GridStepEdit->setRange(kGridStepRange.low, kGridStepRange.high);
+  GridStepEdit->setMaximumWidth(80);
+  GridShowBox = new QCheckBox(QStringLiteral("Показывать сетку"), page);
+  GridShowBox->setObjectName(QStringLiteral("GridShowBox"));
+  GridSnapBox = new QCheckBox(QStringLiteral("Привязка к сетке"), page);
+  GridSnapBox->setObjectName(QStringLiteral("GridSnapBox"));
+  ShowNamesBox = new QCheckBox(QStringLiteral("Показывать имена элементов"), page);
+  ShowNamesBox->setObjectName(QStringLiteral("ShowNamesBox"));
+  grid->addWidget(Caption(QStringLiteral("Шаг сетки (пикселей)"), page), 4, 0);
+  grid->addWidget(GridStepEdit, 4, 1);
+  grid->addWidget(GridShowBox, 5, 0, 1, 2);
+  grid->addWidget(GridSnapBox, 6, 0, 1, 2);
+  grid->addWidget(ShowNamesBox, 7, 0, 1, 2);
+  grid->setRowStretch(8, 1);
   grid->setColumnStretch(2, 1);
   return page;
 }
@@ -268,6 +285,10 @@ void TSetupForm::FormShow() {
   NomerFiBox1->setChecked(s.Start_TextFishki);
   HistoryTaktsEdit->setValue(s.Extensions.HistoryTakts);
   KeepViewOpenBox->setChecked(s.Extensions.KeepViewOpen);
+  GridStepEdit->setValue(s.Extensions.GridStep);
+  GridShowBox->setChecked(s.Extensions.GridShow);
+  GridSnapBox->setChecked(s.Extensions.GridSnap);
+  ShowNamesBox->setChecked(s.Extensions.ShowNames);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -345,6 +366,11 @@ bool TSetupForm::ApplyClick() {
   s.Start_TextFishki = NomerFiBox1->isChecked();
   s.Extensions.HistoryTakts = HistoryTaktsEdit->value();
   s.Extensions.KeepViewOpen = KeepViewOpenBox->isChecked();
+  s.Extensions.GridStep = GridStepEdit->value();
+  s.Extensions.GridShow = GridShowBox->isChecked();
+  s.Extensions.GridSnap = GridSnapBox->isChecked();
+  s.Extensions.ShowNames = ShowNamesBox->isChecked();
+  if (TRabForm* area = model_.WorkArea()) area->ApplyViewSettings();
   accept();
   return true;
 }

@@ -28,6 +28,10 @@ class TSetupForm : public QDialog {
   QLineEdit* SizeFontRedEdit = nullptr;
   TColorComboBox* ColorFontRedBox = nullptr;
   TColorComboBox* ColorFonRedBox = nullptr;
+  QSpinBox* GridStepEdit = nullptr;    // the working area's grid, in net pixels
+  QCheckBox* GridShowBox = nullptr;
+  QCheckBox* GridSnapBox = nullptr;
+  QCheckBox* ShowNamesBox = nullptr;   // element names beside the elements
   // Page "Настройка стрелки при создании"
   TColorComboBox* LiniaColorBox = nullptr;
   TColorComboBox* LiniaVidelColorBox = nullptr;

@@ -76,4 +76,10 @@ void QtSurface::Text(int x, int y, const std::string& cp1251Text) {
   painter_.drawText(QPoint(x, y + painter_.fontMetrics().ascent()), text);
 }
 
+void QtSurface::TextCentred(int centreX, int y, const std::string& cp1251Text) {
+  const QString text = QString::fromStdString(Cp1251ToUtf8(cp1251Text));
+  const int width = painter_.fontMetrics().horizontalAdvance(text);
+  painter_.drawText(QPoint(centreX - width / 2, y + painter_.fontMetrics().ascent()), text);
+}
+
 }  // namespace kaldo

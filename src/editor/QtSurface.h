@@ -22,6 +22,7 @@ class QtSurface : public DrawingSurface {
   void Rectangle(int left, int top, int right, int bottom) override;
   void Ellipse(int left, int top, int right, int bottom) override;
   void Text(int x, int y, const std::string& cp1251Text) override;
+  void TextCentred(int centreX, int y, const std::string& cp1251Text) override;
 
  private:
   QPainter& painter_;

@@ -17,6 +17,9 @@ class DrawingSurface {
   virtual void Rectangle(int left, int top, int right, int bottom) = 0;
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
   virtual void Text(int x, int y, const std::string& cp1251Text) = 0;
+  // Text whose first line is centred on centreX, its top at y. A surface that cannot measure
+  // text starts it at centreX.
+  virtual void TextCentred(int centreX, int y, const std::string& cp1251Text) { Text(centreX, y, cp1251Text); }
 };
 
 }  // namespace kaldo

@@ -6,6 +6,7 @@
 #include "model/ElementEvent.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
+#include "model/TextEncoding.h"
 
 namespace kaldo {
 namespace {
@@ -28,34 +29,68 @@ const std::string& EndName(const TimageS* end) {
 
 }  // namespace
 
-bool ArcForbidden(const Net& net, std::string_view tail, std::string_view head) {
+ArcRefusal ArcRefusalOf(const Net& net, std::string_view tail, std::string_view head) {
   // 1. Never between two objects of one kind.
-  if (SameKind(tail, head)) return true;
+  if (SameKind(tail, head)) return ArcRefusal::SameKind;
   const std::string tailKind = KindOf(tail);
   const std::string headKind = KindOf(head);
 
   // 2. A position, marking element or resolution position has at most one outgoing and at
   //    most one incoming arc; a transition has any number.
-  bool taken = false;
+  bool tailTaken = false;
+  bool headTaken = false;
   ScanFromEnd<TLinia>(net, [&](const TLinia& arc) {
-    if (EndName(arc.Posicii1) == tail && tailKind != "p") taken = true;
-    if (EndName(arc.Posicii2) == head && headKind != "p") taken = true;
+    if (EndName(arc.Posicii1) == tail && tailKind != "p") tailTaken = true;
+    if (EndName(arc.Posicii2) == head && headKind != "p") headTaken = true;
   });
-  if (taken) return true;
+  if (tailTaken) return ArcRefusal::TailHasOutgoing;
+  if (headTaken) return ArcRefusal::HeadHasIncoming;
 
   // 3. At most one resolution position feeds a transition.
   if (tailKind == "k" && headKind == "p") {
     for (const std::string& arcName : TouchingArcs(net, head)) {
       const TLinia* arc = FindArc(net, arcName);
-      if (arc != nullptr && KindOf(EndName(arc->Posicii1)) == "k") return true;
+      if (arc != nullptr && KindOf(EndName(arc->Posicii1)) == "k") return ArcRefusal::SecondResolution;
     }
   }
 
   // 4. Into or out of a transition: anything but into a resolution position.
-  if ((tailKind == "p") != (headKind == "p")) return headKind == "k";
+  if ((tailKind == "p") != (headKind == "p"))
+    return headKind == "k" ? ArcRefusal::TransitionIntoResolution : ArcRefusal::None;
 
   // 5. Between positions only into a marking element.
-  return !(headKind == "m" && tailKind != "m");
+  if (headKind == "m" && tailKind != "m") return ArcRefusal::None;
+  return tailKind == "m" ? ArcRefusal::MarkOnlyToTransition : ArcRefusal::PositionsNeedTransition;
+}
+
+std::string ArcRefusalText(ArcRefusal refusal, std::string_view tail, std::string_view head) {
+  const std::string tailName(tail);
+  const std::string headName(head);
+  switch (refusal) {
+    case ArcRefusal::None: return "";
+    case ArcRefusal::SameKind:
+      return Utf8ToCp1251("Элементы одного вида не соединяются дугой");
+    case ArcRefusal::TailHasOutgoing:
+      return Utf8ToCp1251("У ") + tailName +
+             Utf8ToCp1251(" уже есть выходящая дуга: больше одной бывает только у перехода");
+    case ArcRefusal::HeadHasIncoming:
+      return Utf8ToCp1251("В ") + headName +
+             Utf8ToCp1251(" уже входит дуга: больше одной бывает только у перехода");
+    case ArcRefusal::SecondResolution:
+      return Utf8ToCp1251("В ") + headName +
+             Utf8ToCp1251(" уже входит дуга из разрешающей позиции");
+    case ArcRefusal::TransitionIntoResolution:
+      return Utf8ToCp1251("Из перехода нельзя провести дугу в разрешающую позицию");
+    case ArcRefusal::MarkOnlyToTransition:
+      return Utf8ToCp1251("Маркер может быть соединён только с переходом");
+    case ArcRefusal::PositionsNeedTransition:
+      return Utf8ToCp1251("Между позициями дуга ведёт только в маркер");
+  }
+  return "";
+}
+
+bool ArcForbidden(const Net& net, std::string_view tail, std::string_view head) {
+  return ArcRefusalOf(net, tail, head) != ArcRefusal::None;
 }
 
 std::string PlaceElement(Net& net, WorkAreaHost& host) {
@@ -92,6 +127,51 @@ void SelectElement(Net& net, WorkAreaHost& host, const TimageS* element) {
       (*scanned)->Down = false;
     }
   }
+  host.RepaintAll();
+}
+
+std::vector<TimageS*> SelectedElements(const Net& net) {
+  std::vector<TimageS*> selected;
+  for (const NetObject& object : net.NetList()) {
+    if (TimageS* const* element = std::get_if<TimageS*>(&object); element && (*element)->Visible && (*element)->Down)
+      selected.push_back(*element);
+  }
+  return selected;
+}
+
+PressSelection SelectionOfPress(const Net& net, const TimageS& element, bool shiftHeld) {
+  if (shiftHeld) return PressSelection::Toggle;
+  if (element.Down && SelectedElements(net).size() > 1) return PressSelection::Keep;
+  return PressSelection::Only;
+}
+
+void ToggleElement(Net& net, WorkAreaHost& host, TimageS& element) {
+  element.Down = !element.Down;
+  if (element.Down) {
+    host.ShowElement(element);
+  } else {
+    // The inspector never names an element that is no longer selected: Delete would take it.
+    const std::vector<TimageS*> left = SelectedElements(net);
+    if (left.empty())
+      host.ShowWorkArea();
+    else
+      host.ShowElement(*left.back());
+  }
+  host.RepaintAll();
+}
+
+void SelectElementsIn(Net& net, WorkAreaHost& host, const TRect& band, bool add) {
+  TimageS* last = nullptr;
+  for (const NetObject& object : net.NetList()) {
+    TimageS* const* scanned = std::get_if<TimageS*>(&object);
+    if (scanned == nullptr || !(*scanned)->Visible) continue;
+    const TRect bounds = BoundsOf(**scanned);
+    const bool inBand = bounds.left < band.right && band.left < bounds.right && bounds.top < band.bottom &&
+                        band.top < bounds.bottom;
+    if (inBand) last = *scanned;
+    (*scanned)->Down = inBand || (add && (*scanned)->Down);
+  }
+  if (last != nullptr) host.ShowElement(*last);
   host.RepaintAll();
 }
 
@@ -163,6 +243,15 @@ void DeleteInspected(Net& net, WorkAreaHost& host) {
     DeleteElement(net, host, name);
 }
 
+void DeleteSelectedOrInspected(Net& net, WorkAreaHost& host) {
+  const std::vector<TimageS*> selected = SelectedElements(net);
+  if (selected.size() < 2) {
+    DeleteInspected(net, host);
+    return;
+  }
+  for (TimageS* element : selected) DeleteElement(net, host, element->Name);
+}
+
 void DeleteArc(Net& net, WorkAreaHost& host, std::string_view name) {
   if (TLinia* arc = FindArc(net, name)) net.HideArc(*arc);
   SelectArcAt(net, host, 0, 0);
@@ -218,6 +307,7 @@ WorkAreaKeySteps StepsOfKey(WorkAreaKey key, bool ctrlHeld) {
     case WorkAreaKey::Right: steps.scroll = Scroll::HorizontalForward; break;
     case WorkAreaKey::Left: steps.scroll = Scroll::HorizontalBack; break;
     case WorkAreaKey::Delete: steps.deleteInspected = true; break;
+    case WorkAreaKey::Modifier: return steps;
     case WorkAreaKey::Other: break;
   }
   steps.deselect = steps.scroll == Scroll::None && !ctrlHeld;

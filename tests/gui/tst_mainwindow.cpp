@@ -153,8 +153,12 @@ class TestMainWindow : public QObject {
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
                           QStringLiteral("Показать Стандартную"), QStringLiteral("Показать Прогресс"),
-                          QStringLiteral("View Form")}));
-    QCOMPARE(Captions(Main()->EditMenu), (QStringList{QStringLiteral("-"), QStringLiteral("Настройка")}));
+                          QStringLiteral("View Form"), QStringLiteral("-"), QStringLiteral("Увеличить"),
+                          QStringLiteral("Уменьшить"), QStringLiteral("Масштаб 100 %")}));
+    QCOMPARE(Captions(Main()->EditMenu),
+             (QStringList{QStringLiteral("Отменить"), QStringLiteral("Повторить"), QStringLiteral("-"),
+                          QStringLiteral("Вырезать"), QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                          QStringLiteral("Дублировать"), QStringLiteral("-"), QStringLiteral("Настройка")}));
     QCOMPARE(Captions(Main()->StartMenu), QStringList{QStringLiteral("Запуск F9")});
     QCOMPARE(Captions(Main()->HelpMenu),
              (QStringList{QStringLiteral("Руководство пользователя\tF1"), QStringLiteral("Справочник языка процедур"),

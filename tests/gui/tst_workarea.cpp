@@ -95,7 +95,8 @@ class TestWorkArea : public QObject {
     w->Paint();
     QHelpEvent help(QEvent::ToolTip, QPoint(110, 90), w->surface()->mapToGlobal(QPoint(110, 90)));
     QApplication::sendEvent(w->surface(), &help);
-    QCOMPARE(QToolTip::text(), QStringLiteral("CIRCLE1"));
+    // The hint, the element's name, comes first; the details follow it.
+    QCOMPARE(QToolTip::text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("CIRCLE1"));
     QToolTip::hideText();
     // An element read hidden from a file.
     TimageS* hidden = w->net().CreateElement("CIRCLE7", 200, 200, false, false);

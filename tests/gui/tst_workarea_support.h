@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/ScriptEditor.h"
 #include "editor/WorkArea.h"
+#include "model/ModelFile.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
 
@@ -77,11 +79,55 @@ struct ProgramWindows {
   static QPoint Centre(const TimageS* element) {
     return {element->Left + element->Width / 2, element->Top + element->Height / 2};
   }
-  void ClickOn(const char* name) {
+  // A client point that the working area takes for a point of the element at any zoom: the
+  // pixel showing its centre, or a neighbour when zoomed out so far that the centre pixel stands
+  // for a net point beside a narrow element.
+  QPoint On(const TimageS* element) const {
+    const QPoint centre = area->ClientPointOf({element->Left + element->Width / 2, element->Top + element->Height / 2});
+    for (const QPoint step : {QPoint(0, 0), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(-1, -1)}) {
+      const TPoint net = area->NetPointAt(centre + step);
+      if (net.x >= element->Left && net.x < element->Left + element->Width && net.y >= element->Top &&
+          net.y < element->Top + element->Height)
+        return centre + step;
+    }
+    return centre;
+  }
+  QPoint On(const char* name) {
+    const TimageS* element = FindElement(net(), name);
+    if (element == nullptr) qWarning("no element %s", name);
+    return element != nullptr ? On(element) : QPoint();
+  }
+  void ClickOn(const char* name, Qt::KeyboardModifiers modifiers = {}) {
     const TimageS* element = FindElement(net(), name);
     QVERIFY2(element != nullptr, name);
-    Click(Centre(element));
+    Click(On(element), modifiers);
   }
+  // A drag with the left button, through a point halfway.
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mousePress(surface(), Qt::LeftButton, modifiers, from);
+    Move(from + (to - from) / 2, modifiers);
+    Move(to, modifiers);
+    QTest::mouseRelease(surface(), Qt::LeftButton, modifiers, to);
+  }
+  // A key pressed in the working area as the active window with the focus, as a user types it
+  // (the edit commands' keys are shortcuts of the window that has the focus).
+  void Key(int key, Qt::KeyboardModifiers modifiers = {}) { KeyIn(area, key, modifiers); }
+  static void KeyIn(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}) {
+    if (!window->isActiveWindow()) {
+      QApplication::setActiveWindow(window);
+      QTRY_VERIFY(window->isActiveWindow());
+    }
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+  }
+  void Undo() { Key(Qt::Key_Z, Qt::ControlModifier); }
+  void Redo() { Key(Qt::Key_Y, Qt::ControlModifier); }
+  // The model file as Save As would write it now.
+  std::string Bytes() {
+    NoProgress progress;
+    return ModelFileBytes(net(), area->ScrollPos(), progress);
+  }
+  int Steps() const { return area->UndoStack()->index(); }
   // A real double click: press, release, the second press as a double click, release.
   void DoubleClick(QPoint point) {
     QTest::mouseClick(surface(), Qt::LeftButton, {}, point);
@@ -101,9 +147,9 @@ struct ProgramWindows {
     area->viewport()->repaint();
     QCoreApplication::processEvents();
   }
-  void Move(QPoint point) {
+  void Move(QPoint point, Qt::KeyboardModifiers modifiers = {}) {
     QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(surface()->mapToGlobal(point)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     Qt::LeftButton, modifiers);
     QApplication::sendEvent(surface(), &move);
   }
   QString Cell(QTableWidget* grid, int row, int column = 1) const {

@@ -10,52 +10,11 @@
 #include "model/ModelFile.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
+#include "model/TextEncoding.h"
+#include "model/WorkAreaTestSupport.h"
 
 namespace kaldo {
 namespace {
-
-// Stands in for the palette, the pointer and the inspector; records what the rules asked.
-class FakeHost : public WorkAreaHost {
- public:
-  std::string CurrentTool() const override { return tool; }
-  void PressArrowStop() override {
-    tool = std::string(kToolSelect);
-    ++arrowStopPresses;
-  }
-  void SetNormalPointer() override { pointer = "normal"; }
-  void SetArcStartPointer(std::string_view kind) override { pointer = "arc-start " + std::string(kind); }
-  void ShowElement(TimageS& element) override { shown = element.Name; }
-  void ShowArc(TLinia& arc) override { shown = arc.Name; }
-  void ShowWorkArea() override { shown = "RabForm"; }
-  std::string InspectedName() const override { return shown; }
-  void RepaintAll() override { ++repaints; }
-  void FocusRectangle(const TimageS& element) override { focused.push_back(element.Name); }
-
-  std::string tool = std::string(kToolSelect);
-  std::string pointer = "normal";
-  std::string shown = "RabForm";
-  int arrowStopPresses = 0;
-  int repaints = 0;
-  std::vector<std::string> focused;
-};
-
-// Places an element with the palette tool at (x, y), as a click on the background does.
-TimageS& Place(Net& net, FakeHost& host, const char* tool, int x, int y) {
-  host.tool = tool;
-  net.LastClick = {x, y};
-  EXPECT_EQ(PlaceElement(net, host), "");
-  return *std::get<TimageS*>(net.NetList().back());
-}
-
-// Two presses with the arc tool; returns the new arc or null when refused.
-TLinia* Join(Net& net, FakeHost& host, const std::string& tail, const std::string& head) {
-  const std::size_t before = net.NetList().size();
-  host.tool = kToolArc;
-  EXPECT_EQ(ArcToolClick(net, host, *FindElement(net, tail)), "");
-  EXPECT_EQ(ArcToolClick(net, host, *FindElement(net, head)), "");
-  if (net.NetList().size() == before) return nullptr;
-  return std::get<TLinia*>(net.NetList().back());
-}
 
 class WorkAreaRulesTest : public ::testing::Test {
  protected:
@@ -129,6 +88,64 @@ TEST_F(WorkAreaRulesTest, ArcForbiddenKindTable) {
     for (int h = 0; h < 5; ++h)
       EXPECT_EQ(ArcForbidden(net, kinds[t], kinds[h]), !allowed[t][h]) << kinds[t] << " -> " << kinds[h];
   EXPECT_TRUE(ArcForbidden(net, "CIRCLE1", "CIRCLE2"));
+}
+
+// Every refused pair of the kind table gets the reason of the first rule that refuses it.
+TEST_F(WorkAreaRulesTest, RefusalReasonsOfTheKindTable) {
+  for (const char* tool : {"CIRCLE", "KVAD", "MARK", "OVAL", "PEREXOD"}) Place(tool, 0, 0);
+  using R = ArcRefusal;
+  const char* kinds[] = {"CIRCLE1", "KVAD1", "MARK1", "OVAL1", "PEREXOD1"};
+  // tail \ head: c k m o p
+  const R reasons[5][5] = {
+      {R::SameKind, R::PositionsNeedTransition, R::None, R::PositionsNeedTransition, R::None},
+      {R::PositionsNeedTransition, R::SameKind, R::None, R::PositionsNeedTransition, R::None},
+      {R::MarkOnlyToTransition, R::MarkOnlyToTransition, R::SameKind, R::MarkOnlyToTransition, R::None},
+      {R::PositionsNeedTransition, R::PositionsNeedTransition, R::None, R::SameKind, R::None},
+      {R::None, R::TransitionIntoResolution, R::None, R::None, R::SameKind},
+  };
+  for (int t = 0; t < 5; ++t) {
+    for (int h = 0; h < 5; ++h) {
+      SCOPED_TRACE(std::string(kinds[t]) + " -> " + kinds[h]);
+      EXPECT_EQ(ArcRefusalOf(net, kinds[t], kinds[h]), reasons[t][h]);
+      EXPECT_EQ(ArcRefusalText(reasons[t][h], kinds[t], kinds[h]).empty(), reasons[t][h] == R::None);
+    }
+  }
+  EXPECT_EQ(ArcRefusalText(R::MarkOnlyToTransition, "MARK1", "CIRCLE1"),
+            Utf8ToCp1251("Маркер может быть соединён только с переходом"));
+}
+
+// Rules 2 and 3 speak of the element that already has its arc; the rule order decides when two
+// rules would refuse.
+TEST_F(WorkAreaRulesTest, RefusalReasonsOfTakenEnds) {
+  Place("CIRCLE", 0, 0);
+  Place("OVAL", 0, 0);
+  Place("KVAD", 0, 0);
+  Place("KVAD", 0, 0);
+  Place("PEREXOD", 0, 0);
+  Place("PEREXOD", 0, 0);
+  ASSERT_NE(Join("CIRCLE1", "PEREXOD1"), nullptr);
+  ASSERT_NE(Join("PEREXOD1", "OVAL1"), nullptr);
+  ASSERT_NE(Join("KVAD1", "PEREXOD2"), nullptr);
+  struct Case {
+    const char* tail;
+    const char* head;
+    ArcRefusal refusal;
+    const char* named;  // the element the reason names
+  };
+  const Case cases[] = {
+      {"CIRCLE1", "PEREXOD2", ArcRefusal::TailHasOutgoing, "CIRCLE1"},
+      {"PEREXOD2", "OVAL1", ArcRefusal::HeadHasIncoming, "OVAL1"},
+      {"KVAD2", "PEREXOD2", ArcRefusal::SecondResolution, "PEREXOD2"},
+      {"CIRCLE1", "CIRCLE1", ArcRefusal::SameKind, nullptr},  // rule 1 before rule 2
+      {"KVAD1", "PEREXOD1", ArcRefusal::TailHasOutgoing, "KVAD1"},  // rule 2 before rule 3
+      {"KVAD2", "PEREXOD1", ArcRefusal::None, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + " -> " + c.head);
+    EXPECT_EQ(ArcRefusalOf(net, c.tail, c.head), c.refusal);
+    EXPECT_EQ(ArcForbidden(net, c.tail, c.head), c.refusal != ArcRefusal::None);
+    if (c.named) EXPECT_NE(ArcRefusalText(c.refusal, c.tail, c.head).find(c.named), std::string::npos);
+  }
 }
 
 TEST_F(WorkAreaRulesTest, OneArcEachWayPerPositionAnyNumberPerTransition) {
@@ -274,6 +291,74 @@ TEST_F(WorkAreaRulesTest, SelectingArcsAndElements) {
   EXPECT_EQ(host.repaints, repaints + 1);
   SelectElement(net, host, nullptr);
   EXPECT_FALSE(circle->Down);
+}
+
+TEST_F(WorkAreaRulesTest, PressOnAnElementAndShiftToggle) {
+  TimageS& a = Place("CIRCLE", 0, 0);
+  TimageS& b = Place("OVAL", 50, 0);
+  TimageS& c = Place("PEREXOD", 100, 0);
+  EXPECT_EQ(SelectionOfPress(net, a, false), PressSelection::Only);
+  SelectElement(net, host, &a);
+  EXPECT_EQ(SelectionOfPress(net, a, false), PressSelection::Only);  // the one selected stays alone
+  ToggleElement(net, host, b);
+  EXPECT_EQ(host.shown, "OVAL1");
+  EXPECT_EQ(SelectedElements(net), (std::vector<TimageS*>{&a, &b}));
+  EXPECT_EQ(SelectionOfPress(net, a, false), PressSelection::Keep);
+  EXPECT_EQ(SelectionOfPress(net, c, false), PressSelection::Only);
+  EXPECT_EQ(SelectionOfPress(net, c, true), PressSelection::Toggle);
+  // Leaving the selection: the inspector never keeps naming an element that is not selected.
+  ToggleElement(net, host, b);
+  EXPECT_EQ(host.shown, "CIRCLE1");
+  ToggleElement(net, host, a);
+  EXPECT_EQ(host.shown, "RabForm");
+  EXPECT_TRUE(SelectedElements(net).empty());
+}
+
+TEST_F(WorkAreaRulesTest, RubberBandSelectsWhatItTouches) {
+  TimageS& circle = Place("CIRCLE", 0, 0);        // 28 x 28
+  TimageS& perexod = Place("PEREXOD", 100, 0);    // 4 x 45
+  TimageS& oval = Place("OVAL", 200, 200);
+  struct Case {
+    TRect band;
+    bool add;
+    std::vector<TimageS*> selected;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{27, 27, 101, 28}, false, {&circle, &perexod}, "PEREXOD1"},  // touching the corner pixels
+      {{28, 0, 100, 100}, false, {}, "PEREXOD1"},                      // between them: none, shown kept
+      {{190, 190, 210, 210}, true, {&oval}, "OVAL1"},
+      {{0, 0, 5, 5}, true, {&circle, &oval}, "CIRCLE1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.band.left);
+    SelectElementsIn(net, host, c.band, c.add);
+    EXPECT_EQ(SelectedElements(net), c.selected);
+    EXPECT_EQ(host.shown, c.shown);
+  }
+}
+
+// Delete takes two or more selected elements, each with its arcs; with one or none selected it
+// deletes the object the inspector names, as before.
+TEST_F(WorkAreaRulesTest, DeleteTakesTheSelectionOfSeveral) {
+  Place("CIRCLE", 0, 0);
+  Place("CIRCLE", 0, 50);
+  Place("PEREXOD", 100, 0);
+  Place("OVAL", 200, 0);
+  ASSERT_NE(Join("CIRCLE1", "PEREXOD1"), nullptr);
+  ASSERT_NE(Join("PEREXOD1", "OVAL1"), nullptr);
+  SelectElement(net, host, FindElement(net, "CIRCLE2"));
+  host.shown = "RabForm";
+  DeleteSelectedOrInspected(net, host);
+  EXPECT_NE(FindElement(net, "CIRCLE2"), nullptr);  // one selected: the inspector decides
+  ToggleElement(net, host, *FindElement(net, "PEREXOD1"));
+  host.shown = "OVAL1";
+  DeleteSelectedOrInspected(net, host);
+  EXPECT_EQ(FindElement(net, "CIRCLE2"), nullptr);
+  EXPECT_EQ(FindElement(net, "PEREXOD1"), nullptr);
+  EXPECT_NE(FindElement(net, "OVAL1"), nullptr);
+  EXPECT_EQ(FindArc(net, "ARROW1"), nullptr);
+  EXPECT_EQ(FindArc(net, "ARROW2"), nullptr);
 }
 
 TEST_F(WorkAreaRulesTest, DeletingHidesElementWithItsArcs) {
@@ -466,6 +551,7 @@ TEST(StepsOfKey, ArrowsScrollDeleteDeletesEveryOtherKeyDeselectsWithoutCtrl) {
       {WorkAreaKey::Delete, true, {Scroll::None, true, false}},  // Ctrl+Delete keeps the selection
       {WorkAreaKey::Other, false, {Scroll::None, false, true}},  // F9 and letters deselect too
       {WorkAreaKey::Other, true, {Scroll::None, false, false}},
+      {WorkAreaKey::Modifier, false, {Scroll::None, false, false}},  // Shift alone: Shift+click adds
   };
   for (const Case& c : cases)
     EXPECT_EQ(StepsOfKey(c.key, c.ctrl), c.steps) << static_cast<int>(c.key) << (c.ctrl ? " with Ctrl" : "");
