@@ -12,10 +12,15 @@
 #include "app/SettingsFile.h"
 #include "app/SharedKeys.h"
 
+#include <memory>
 #include <optional>
+
+#include "simulation/RunMeasures.h"
 
 namespace kaldo {
 
+class ResultsWindow;
+class StatisticsLogWindow;
 class TAboutBox;
 class TGlavNa1;
 class TInspector;
@@ -44,6 +49,17 @@ class AppController : public QObject, public OpenModel {
   TRunForm* RunView() const { return runView_; }
   TOKBottomDlg* RunLengthDialog() const { return runLengthDialog_; }
   TSetupForm* SetupDialog() const { return setupDialog_; }
+  // Made when first shown.
+  ResultsWindow* ResultsView() const;
+  StatisticsLogWindow* LogViewer() const;
+
+  // A run's view closed: its measures become the last results, shown at once when the setting
+  // ResultsAtEnd is on (or the results window is open).
+  void RunEnded(const RunResults& results, const QString& modelName);
+  // "Старт" > "Результаты прогона": the last run's results.
+  void ShowResults();
+  // "Файл" > "Открыть журнал статистики".
+  void OpenStatisticsLog();
 
   // OpenModel
   TRabForm* WorkArea() const override;
@@ -75,6 +91,10 @@ class AppController : public QObject, public OpenModel {
   TRunForm* runView_ = nullptr;
   TOKBottomDlg* runLengthDialog_ = nullptr;
   TSetupForm* setupDialog_ = nullptr;
+  QPointer<ResultsWindow> resultsWindow_;
+  QPointer<StatisticsLogWindow> logWindow_;
+  std::unique_ptr<RunResults> lastResults_;
+  QString lastModelName_;
 };
 
 }  // namespace kaldo

@@ -178,6 +178,9 @@ QWidget* TSetupForm::CreateAnimationPage() {
   NomerFiBox1 = new QCheckBox(QStringLiteral("Отображение номера фишки"), page);
   NomerFiBox1->setObjectName(QStringLiteral("NomerFiBox1"));
   NomerFiBox1->setLayoutDirection(Qt::RightToLeft);  // caption on the left
+  ResultsAtEndBox = new QCheckBox(QStringLiteral("Показывать результаты после прогона"), page);
+  ResultsAtEndBox->setObjectName(QStringLiteral("ResultsAtEndBox"));
+  ResultsAtEndBox->setLayoutDirection(Qt::RightToLeft);
 
   const std::pair<QString, QWidget*> rows[] = {
       {QStringLiteral("Размер контура объекта "), SizeContur},
@@ -197,7 +200,8 @@ QWidget* TSetupForm::CreateAnimationPage() {
     ++row;
   }
   grid->addWidget(NomerFiBox1, row, 0, 1, 2, Qt::AlignLeft);
-  grid->setRowStretch(row + 1, 1);
+  grid->addWidget(ResultsAtEndBox, row + 1, 0, 1, 2, Qt::AlignLeft);
+  grid->setRowStretch(row + 2, 1);
   grid->setColumnStretch(2, 1);
   return page;
 }
@@ -255,6 +259,7 @@ void TSetupForm::FormShow() {
   for (int i = 0; i < 11; ++i) Stat[i]->setChecked(s.*kStatBoxes[i].field);
   StartStat1->setChecked(s.Start_Stat);
   NomerFiBox1->setChecked(s.Start_TextFishki);
+  ResultsAtEndBox->setChecked(s.Extensions.ResultsAtEnd);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -330,6 +335,7 @@ bool TSetupForm::ApplyClick() {
   for (int i = 0; i < 11; ++i) s.*kStatBoxes[i].field = Stat[i]->isChecked();
   s.Start_Stat = StartStat1->isChecked();
   s.Start_TextFishki = NomerFiBox1->isChecked();
+  s.Extensions.ResultsAtEnd = ResultsAtEndBox->isChecked();
   accept();
   return true;
 }

@@ -43,6 +43,7 @@ class TSetupForm : public QDialog {
   TColorComboBox* ColorFishkaLin = nullptr;
   QSpinBox* KolAtrib = nullptr;
   QCheckBox* NomerFiBox1 = nullptr;
+  QCheckBox* ResultsAtEndBox = nullptr;  // [Extensions] ResultsAtEnd
   // Page "Статистика"
   QCheckBox* StartStat1 = nullptr;
   QCheckBox* Stat[11] = {};

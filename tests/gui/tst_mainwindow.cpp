@@ -147,15 +147,15 @@ class TestMainWindow : public QObject {
 
   void menusHaveTheirCaptions() {
     QCOMPARE(Captions(Main()->FileMenu), (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"),
-                                                       QStringLiteral("Открыть"), QStringLiteral("-"),
-                                                       QStringLiteral("Выход")}));
+                                                       QStringLiteral("Открыть"), QStringLiteral("Открыть журнал статистики"),
+                                                       QStringLiteral("-"), QStringLiteral("Выход")}));
     QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
                           QStringLiteral("Показать Стандартную"), QStringLiteral("Показать Прогресс"),
                           QStringLiteral("View Form")}));
     QCOMPARE(Captions(Main()->EditMenu), (QStringList{QStringLiteral("-"), QStringLiteral("Настройка")}));
-    QCOMPARE(Captions(Main()->StartMenu), QStringList{QStringLiteral("Запуск F9")});
+    QCOMPARE(Captions(Main()->StartMenu), (QStringList{QStringLiteral("Запуск F9"), QStringLiteral("Результаты прогона")}));
     QCOMPARE(Captions(Main()->HelpMenu),
              (QStringList{QStringLiteral("Помощь"), QStringLiteral("-"), QStringLiteral("О программе")}));
 
