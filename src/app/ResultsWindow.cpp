@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -37,7 +38,7 @@ namespace {
 const QString kCaption = QStringLiteral("Результаты прогона");
 const QString kExportCaption = QStringLiteral("Экспорт CSV");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
-constexpr QSize kInitialSize{1400, 900};
+constexpr QSize kInitialSize{1580, 900};
 
 // Captions and hints of the table's columns, in the order of ElementColumns().
 struct ColumnText {
@@ -130,6 +131,15 @@ double AddSeries(QChart* chart, const TaktSeries& series, const QString& name) {
   return largest;
 }
 
+// Takts 0 .. the last, in round steps.
+QValueAxis* TaktAxis(int lastTakt) {
+  auto* x = new QValueAxis;
+  x->setRange(0, std::max(1, lastTakt));
+  x->applyNiceNumbers();
+  x->setLabelFormat(QStringLiteral("%d"));
+  return x;
+}
+
 QString TaktAxisTitle(int taktsPerPoint) {
   return taktsPerPoint == 1 ? QStringLiteral("Такт")
                             : QStringLiteral("Такт (точка — среднее по %1 тактам)").arg(taktsPerPoint);
@@ -185,7 +195,10 @@ ResultsWindow::ResultsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   static_assert(std::size(kColumnTexts) == 15, "a caption for every column of ElementColumns()");
   setObjectName(QStringLiteral("ResultsWindow"));
   setWindowTitle(kCaption);
-  resize(kInitialSize);
+  // Wide enough for every column where the screen allows it.
+  QSize size = kInitialSize;
+  if (const QScreen* where = screen()) size = size.boundedTo(where->availableGeometry().size() - QSize(40, 60));
+  resize(size);
 
   Summary = new QLabel(this);
   Summary->setObjectName(QStringLiteral("Summary"));
@@ -303,10 +316,7 @@ void ResultsWindow::PlotQueues() {
   }
   chart->legend()->setVisible(!queues.empty());
   chart->legend()->setAlignment(Qt::AlignBottom);
-  auto* x = new QValueAxis;
-  x->setLabelFormat(QStringLiteral("%d"));
-  x->setRange(0, std::max(1, results_.takts));
-  AddAxes(chart, x, TaktAxisTitle(taktsPerPoint), largest, QStringLiteral("Фишек в очереди"));
+  AddAxes(chart, TaktAxis(results_.takts), TaktAxisTitle(taktsPerPoint), largest, QStringLiteral("Фишек в очереди"));
   QChart* old = QueueChart->chart();
   QueueChart->setChart(chart);
   delete old;
@@ -316,10 +326,7 @@ void ResultsWindow::PlotInNet() {
   QChart* chart = NewChart(QStringLiteral("Фишек в сети"));
   const double largest = AddSeries(chart, results_.inNet, QStringLiteral("Фишек в сети"));
   chart->legend()->setVisible(false);
-  auto* x = new QValueAxis;
-  x->setLabelFormat(QStringLiteral("%d"));
-  x->setRange(0, std::max(1, results_.takts));
-  AddAxes(chart, x, TaktAxisTitle(results_.inNet.taktsPerPoint), largest, QStringLiteral("Фишек"));
+  AddAxes(chart, TaktAxis(results_.takts), TaktAxisTitle(results_.inNet.taktsPerPoint), largest, QStringLiteral("Фишек"));
   QChart* old = InNetChart->chart();
   InNetChart->setChart(chart);
   delete old;
