@@ -123,16 +123,17 @@ class ResultsTest : public QObject {
   // --summary writes for the same run (the kind is said in words).
   void runEndShowsTheNumbersTheCommandLineGives() {
     QVERIFY(!Main()->ResultsItem->isEnabled());
-    RunThroughTheDialog(40);
+    // 100 takts: the run whose measures the README shows.
+    RunThroughTheDialog(100);
     QTRY_VERIFY(App().ResultsView() && App().ResultsView()->isVisible());
     ResultsWindow& w = *App().ResultsView();
-    QCOMPARE(w.Results().takts, 40);
+    QCOMPARE(w.Results().takts, 100);
     QVERIFY(Main()->ResultsItem->isEnabled());
 
     const QString csv = home_.filePath(QStringLiteral("bank.csv"));
     QCOMPARE(QProcess::execute(QStringLiteral(KALDO_CLI),
                                {QStringLiteral("run"), QStringLiteral(KALDO_EXAMPLES "/bank.ALF"),
-                                QStringLiteral("--takts"), QStringLiteral("40"), QStringLiteral("--summary"), csv}),
+                                QStringLiteral("--takts"), QStringLiteral("100"), QStringLiteral("--summary"), csv}),
              0);
     const std::string table = ReadAll(csv);
     std::istringstream lines(table);
