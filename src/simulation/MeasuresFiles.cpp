@@ -39,7 +39,8 @@ void AppendRow(std::string& out, const std::vector<std::string>& fields) {
 
 std::string FormatMeasure(double value) {
   if (!std::isfinite(value)) return "0";
-  double rounded = std::round(value * 1e6) / 1e6;
+  // Beyond 1e15 a double holds no sixth decimal place to round to.
+  double rounded = std::fabs(value) < 1e15 ? std::round(value * 1e6) / 1e6 : value;
   if (rounded == 0) rounded = 0;  // no "-0"
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, rounded);
