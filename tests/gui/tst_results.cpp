@@ -18,6 +18,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <sstream>
 
@@ -48,16 +49,19 @@ std::string ReadAll(const QString& path) {
   return bytes;
 }
 
-// A run through the Run command: the dialog gets the takts and OK; in the view F3 and Space
-// run it to its end, or `inView` acts instead; a view still open after the run (an expression
-// error) is closed with Esc.
+// A run through the Run command: the dialog gets the takts and OK; once the run waits before its
+// first takt, F3 and Space in the view run it to its end, or `inView` acts instead; a view still
+// open after the run (an expression error) is closed with Esc, and so is a view that is still
+// open long after (a test whose steps failed), so that nothing waits for ever.
 void RunThroughTheDialog(int takts, std::function<void(TRunForm&)> inView = {}) {
   TRunForm& view = *App().RunView();
   bool acted = false;
+  QElapsedTimer sinceShown;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &view, [&] {
     if (!view.isVisible()) return;
-    if (!acted) {
+    if (!sinceShown.isValid()) sinceShown.start();
+    if (!acted && view.PausedBeforeTakt() == 1) {
       acted = true;
       if (inView) {
         inView(view);
@@ -65,7 +69,7 @@ void RunThroughTheDialog(int takts, std::function<void(TRunForm&)> inView = {}) 
         QTest::keyClick(&view, Qt::Key_F3);
         QTest::keyClick(&view, Qt::Key_Space);
       }
-    } else if (view.RunEnded()) {
+    } else if ((acted && view.RunEnded()) || sinceShown.elapsed() > 30000) {
       QTest::keyClick(&view, Qt::Key_Escape);
     }
   });
@@ -77,8 +81,9 @@ void RunThroughTheDialog(int takts, std::function<void(TRunForm&)> inView = {}) 
     dialog->Edit1->setText(QString::number(takts));
     dialog->OKBtn->click();  // returns once the view has closed
   };
-  Main()->RunCommand();
-  QTRY_VERIFY_WITH_TIMEOUT(!App().RunLengthDialog()->isVisible() && !view.isVisible(), 20000);
+  Main()->RunCommand();  // returns once the dialog has closed
+  QVERIFY(!App().RunLengthDialog()->isVisible() && !view.isVisible());
+  QVERIFY2(sinceShown.elapsed() <= 30000, "the run's view had to be closed");
 }
 
 // A table cell's text, the row found by the element's name.
@@ -178,10 +183,12 @@ class ResultsTest : public QObject {
   // Esc in the middle of a run stops it: the window opens with the takts done.
   void aStoppedRunShowsItsResultsToo() {
     RunThroughTheDialog(100, [](TRunForm& view) {
-      for (int i = 0; i < 5; ++i) {
+      // Space runs one takt; the run then waits before the next one.
+      for (int takt = 1; takt <= 5; ++takt) {
+        QTRY_COMPARE_WITH_TIMEOUT(view.PausedBeforeTakt(), takt, 20000);
         QTest::keyClick(&view, Qt::Key_Space);
-        QTRY_COMPARE(view.PausedBeforeTakt(), i + 2);
       }
+      QTRY_COMPARE_WITH_TIMEOUT(view.PausedBeforeTakt(), 6, 20000);
       QTest::keyClick(&view, Qt::Key_Escape);
     });
     QTRY_VERIFY(App().ResultsView() && App().ResultsView()->isVisible());
