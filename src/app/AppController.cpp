@@ -1,18 +1,23 @@
 #include "app/AppController.h"
 
+#include <QTimer>
+
 #include "app/AboutBox.h"
 #include "app/AppResources.h"
 #include "app/HelpWindow.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
 #include "app/RunForm.h"
+#include "app/ResultsWindow.h"
 #include "app/RunLengthDialog.h"
 #include "app/ScriptEditor.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
+#include "app/StatisticsLogWindow.h"
 #include "editor/EditorResources.h"
 #include "editor/WorkArea.h"
 #include "model/ElementEvent.h"
+#include "model/Settings.h"
 #include "model/WorkAreaRules.h"
 #include "script/UnitLines.h"
 
@@ -43,6 +48,7 @@ AppController::AppController(const QString& commandLineModel) {
   runView_ = new TRunForm();
   connect(runView_, &TRunForm::runClosing, this, &AppController::RunViewClosing);
   runLengthDialog_ = new TOKBottomDlg(*runView_, *this, main_);
+  runLengthDialog_->SetResultsAtEnd([this](const RunResults& results, const QString& name) { RunEnded(results, name); });
   setupDialog_ = new TSetupForm(*this, main_);
   WireMainWindow();
 }
@@ -71,6 +77,8 @@ void AppController::WireMainWindow() {
   connect(main_, &TGlavNa1::guideRequested, this, [this] { Help()->ShowGuide(); });
   connect(main_, &TGlavNa1::referenceRequested, this, [this] { Help()->ShowReference(); });
   connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] { setupDialog_->ShowModal(); });
+  connect(main_, &TGlavNa1::resultsRequested, this, &AppController::ShowResults);
+  connect(main_, &TGlavNa1::statisticsLogRequested, this, &AppController::OpenStatisticsLog);
   connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
   connect(main_, &TGlavNa1::closing, this, [this] { SaveSettings(main_->SettingsPath(), WindowsOfSettings()); });
 }
@@ -180,6 +188,34 @@ void AppController::HelpKey(QWidget* window) {
 void AppController::RunViewClosing(const TRunHeard& /*run*/) {
   // Nothing is shown at the end of a run yet: the run's results window takes what it shows from
   // `run` here (when Settings.Extensions.ResultsAtEnd is on) and opens once this has returned.
+}
+
+// ---- results and the statistics log ----
+
+ResultsWindow* AppController::ResultsView() const { return resultsWindow_; }
+StatisticsLogWindow* AppController::LogViewer() const { return logWindow_; }
+
+void AppController::RunEnded(const RunResults& results, const QString& modelName) {
+  lastResults_ = std::make_unique<RunResults>(results);
+  lastModelName_ = modelName;
+  main_->SetResultsAvailable(true);
+  // Shown once the animation view and the run length dialog have closed.
+  if (Settings.Extensions.ResultsAtEnd || (resultsWindow_ && resultsWindow_->isVisible()))
+    QTimer::singleShot(0, this, &AppController::ShowResults);
+}
+
+void AppController::ShowResults() {
+  if (!lastResults_) return;
+  if (!resultsWindow_) resultsWindow_ = new ResultsWindow(main_);
+  resultsWindow_->ShowResults(*lastResults_, lastModelName_);
+  resultsWindow_->show();
+  resultsWindow_->raise();
+  resultsWindow_->activateWindow();
+}
+
+void AppController::OpenStatisticsLog() {
+  if (!logWindow_) logWindow_ = new StatisticsLogWindow(main_);
+  logWindow_->OpenWithDialog();
 }
 
 // ---- the settings file ----

@@ -12,12 +12,17 @@
 #include "app/SettingsFile.h"
 #include "app/SharedKeys.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "simulation/RunMeasures.h"
+
 namespace kaldo {
 
+class ResultsWindow;
+class StatisticsLogWindow;
 class TAboutBox;
 class TGlavNa1;
 class THelpWindow;
@@ -50,6 +55,17 @@ class AppController : public QObject, public OpenModel {
   TSetupForm* SetupDialog() const { return setupDialog_; }
   // The help window, made when it is first asked for.
   THelpWindow* Help();
+  // Made when first shown.
+  ResultsWindow* ResultsView() const;
+  StatisticsLogWindow* LogViewer() const;
+
+  // A run's view closed: its measures become the last results, shown at once when the setting
+  // ResultsAtEnd is on (or the results window is open).
+  void RunEnded(const RunResults& results, const QString& modelName);
+  // "Старт" > "Результаты прогона": the last run's results.
+  void ShowResults();
+  // "Файл" > "Открыть журнал статистики".
+  void OpenStatisticsLog();
 
   // OpenModel
   TRabForm* WorkArea() const override;
@@ -89,6 +105,10 @@ class AppController : public QObject, public OpenModel {
   TOKBottomDlg* runLengthDialog_ = nullptr;
   TSetupForm* setupDialog_ = nullptr;
   THelpWindow* help_ = nullptr;
+  QPointer<ResultsWindow> resultsWindow_;
+  QPointer<StatisticsLogWindow> logWindow_;
+  std::unique_ptr<RunResults> lastResults_;
+  QString lastModelName_;
 };
 
 }  // namespace kaldo

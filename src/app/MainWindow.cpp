@@ -85,6 +85,7 @@ void TGlavNa1::CreateMenus() {
   create->addAction(QStringLiteral("Новую модель"), this, &TGlavNa1::NewModel);
   FileMenu->addAction(QStringLiteral("Сохранить как"), this, &TGlavNa1::SaveAsCommand);
   FileMenu->addAction(QStringLiteral("Открыть"), this, &TGlavNa1::OpenCommand);
+  StatLogItem = FileMenu->addAction(QStringLiteral("Открыть журнал статистики"), this, &TGlavNa1::statisticsLogRequested);
   FileMenu->addSeparator();
   FileMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
 
@@ -120,6 +121,8 @@ void TGlavNa1::CreateMenus() {
   StartMenu = new QMenu(QStringLiteral("Старт"), this);
   StartItem = StartMenu->addAction(QStringLiteral("Запуск F9"), this, &TGlavNa1::RunCommand);
   connect(StartMenu, &QMenu::aboutToShow, this, [this] { StartItem->setEnabled(RunEnabled()); });
+  ResultsItem = StartMenu->addAction(QStringLiteral("Результаты прогона"), this, &TGlavNa1::resultsRequested);
+  ResultsItem->setEnabled(false);  // until a run has ended
 
   HelpMenu = new QMenu(QStringLiteral("Помощь"), this);
   // F1 is every window's key for the guide (the shared keys); the menu only shows it.
@@ -397,6 +400,8 @@ void TGlavNa1::ViewFormClick() {
 bool TGlavNa1::RunEnabled() const { return StartTB->isEnabled(); }
 
 void TGlavNa1::SetRunEnabled(bool enabled) { StartTB->setEnabled(enabled); }
+
+void TGlavNa1::SetResultsAvailable(bool available) { ResultsItem->setEnabled(available); }
 
 void TGlavNa1::RunCommand() {
   if (RunEnabled()) emit runRequested();

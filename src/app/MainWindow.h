@@ -106,6 +106,9 @@ class TGlavNa1 : public QMainWindow {
   QMenu* StartMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QAction* StartItem = nullptr;  // "Запуск F9"
+  QAction* ResultsItem = nullptr;  // "Результаты прогона": enabled once a run has measures
+  QAction* StatLogItem = nullptr;  // "Открыть журнал статистики"
+  void SetResultsAvailable(bool available);
 
   // The bar menu, built afresh each time it opens.
   QMenu* createPopupMenu() override;
@@ -121,6 +124,10 @@ class TGlavNa1 : public QMainWindow {
   void guideRequested();
   void referenceRequested();
   void settingsDialogRequested();
+  // "Результаты прогона": the last run's results window is to be shown.
+  void resultsRequested();
+  // "Открыть журнал статистики": a statistics file is to be chosen and shown.
+  void statisticsLogRequested();
   // Shown for the first time: the settings file is to be read and the other windows shown.
   void firstShown();
   // Closing: the settings file is to be written; programEnds follows.

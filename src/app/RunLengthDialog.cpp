@@ -180,6 +180,10 @@ void TOKBottomDlg::StartRun() {
   request.RunLength = runLength_;
   request.modelName = Utf8ToCp1251(workArea->windowTitle().toStdString());
   request.continuousAtStart = false;
+  // The run is over before this call returns, so the dialog outlives the run's last call.
+  request.resultsAtEnd = [this, name = workArea->windowTitle()](const RunResults& results) {
+    if (resultsAtEnd_) resultsAtEnd_(results, name);
+  };
   // Returns when the run is over and the view has closed, or at once when it could not start.
   const QString error = view_.ShowRun(RunStart{workArea->Model(), editor->LinesForRun(), std::move(request)});
   running_ = false;

@@ -3,6 +3,10 @@
 // run's start (the model and the request) and hands it on to the animation view, which shows the
 // run; the dialog closes once the run is over.
 #include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "simulation/RunMeasures.h"
 
 class QFrame;
 class QLabel;
@@ -31,6 +35,11 @@ class TOKBottomDlg : public QDialog {
   // The takts of the last accepted run length; 0 after a number that could not be read.
   int RunLength() const { return runLength_; }
 
+  // Told of every run's measures when its view closes, with the model's name (the working
+  // area's caption).
+  using ResultsAtEnd = std::function<void(const RunResults& results, const QString& modelName)>;
+  void SetResultsAtEnd(ResultsAtEnd resultsAtEnd) { resultsAtEnd_ = std::move(resultsAtEnd); }
+
  public slots:
   void OKBtnClick();
   void CancelBtnClick();
@@ -56,6 +65,7 @@ class TOKBottomDlg : public QDialog {
   int savedVertical_ = 0;
   bool scrollSaved_ = false;
   bool running_ = false;
+  ResultsAtEnd resultsAtEnd_;
 };
 
 }  // namespace kaldo

@@ -204,6 +204,9 @@ QWidget* TSetupForm::CreateAnimationPage() {
   KeepViewOpenBox = new QCheckBox(QStringLiteral("Не закрывать окно анимации после последнего такта"), page);
   KeepViewOpenBox->setObjectName(QStringLiteral("KeepViewOpenBox"));
   KeepViewOpenBox->setLayoutDirection(Qt::RightToLeft);
+  ResultsAtEndBox = new QCheckBox(QStringLiteral("Показывать результаты после прогона"), page);
+  ResultsAtEndBox->setObjectName(QStringLiteral("ResultsAtEndBox"));
+  ResultsAtEndBox->setLayoutDirection(Qt::RightToLeft);
 
   const std::pair<QString, QWidget*> rows[] = {
       {QStringLiteral("Размер контура объекта "), SizeContur},
@@ -225,6 +228,7 @@ QWidget* TSetupForm::CreateAnimationPage() {
   }
   grid->addWidget(NomerFiBox1, row, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(KeepViewOpenBox, ++row, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(ResultsAtEndBox, ++row, 0, 1, 2, Qt::AlignLeft);
   grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(2, 1);
   return page;
@@ -289,6 +293,7 @@ void TSetupForm::FormShow() {
   GridShowBox->setChecked(s.Extensions.GridShow);
   GridSnapBox->setChecked(s.Extensions.GridSnap);
   ShowNamesBox->setChecked(s.Extensions.ShowNames);
+  ResultsAtEndBox->setChecked(s.Extensions.ResultsAtEnd);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -371,6 +376,7 @@ bool TSetupForm::ApplyClick() {
   s.Extensions.GridSnap = GridSnapBox->isChecked();
   s.Extensions.ShowNames = ShowNamesBox->isChecked();
   if (TRabForm* area = model_.WorkArea()) area->ApplyViewSettings();
+  s.Extensions.ResultsAtEnd = ResultsAtEndBox->isChecked();
   accept();
   return true;
 }

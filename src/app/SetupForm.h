@@ -49,6 +49,7 @@ class TSetupForm : public QDialog {
   QCheckBox* NomerFiBox1 = nullptr;
   QCheckBox* KeepViewOpenBox = nullptr;    // Settings.Extensions.KeepViewOpen
   QSpinBox* HistoryTaktsEdit = nullptr;    // Settings.Extensions.HistoryTakts
+  QCheckBox* ResultsAtEndBox = nullptr;  // [Extensions] ResultsAtEnd
   // Page "Статистика"
   QCheckBox* StartStat1 = nullptr;
   QCheckBox* Stat[11] = {};

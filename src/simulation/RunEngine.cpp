@@ -34,7 +34,8 @@ RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard&
       control_(control),
       settings_(settings),
       cache_(net),
-      tokens_(StyleFrom(settings)) {}
+      tokens_(StyleFrom(settings)),
+      measures_(net) {}
 
 std::string RunEngine::FinishStatLog() {
   if (!statLog_) return "";
@@ -60,6 +61,7 @@ void RunEngine::SetUp() {
   ResetElementsForRun();
   CreateStartingTokens();
   TokensChanged();
+  measures_.EndTakt(0);
 }
 
 UnitText RunEngine::PrepareForNewTokenAt(TimageS& element) {
@@ -104,6 +106,7 @@ void RunEngine::Takt(int takt) {
   }
   ProcessMarks(takt);
   TokensChanged();
+  measures_.EndTakt(takt);
 }
 
 void RunEngine::TokensChanged() {
@@ -133,11 +136,13 @@ int RunEngine::CreateTokenOn(TimageS& element) {
   const int number = tokens_.CreateToken(element.Left + element.Width / 2,
                                          element.Top + element.Height / 2, element.Name);
   tokens_.Edit(number)->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, "0");
+  measures_.Created(number, element);
   return number;
 }
 
 void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
   element.Tag += delta;
+  measures_.QueueCounted(element, element.Tag);
   view_.ShowQueueCount(element.Name, element.Tag);
 }
 
@@ -183,6 +188,7 @@ void RunEngine::ProcessMarks(int takt) {
     if (e == nullptr || tokens_.IsOccupied(*e, takt)) continue;
     const int token = CreateTokenOn(*e);
     tokens_.Edit(token)->AdressExit = h;
+    if (head != e && KindLetter(head->Name) == kKindPerexod) measures_.Passed(*head);  // a generator
     e->KolFishek += 1;
     if (KindLetter(e->Name) == kKindOval) ChangeQueueCount(*e, +1);
     ApplyBuiltins(token, *head);

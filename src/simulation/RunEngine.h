@@ -13,6 +13,7 @@
 #include "script/UnitText.h"
 #include "simulation/NetCache.h"
 #include "simulation/RunLengthRules.h"
+#include "simulation/RunMeasures.h"
 #include "simulation/RunView.h"
 #include "simulation/StatisticsLog.h"
 #include "simulation/TokenLayer.h"
@@ -64,6 +65,10 @@ class RunEngine {
   // The most tokens this run may create (kMaxTokensPerRun unless a test asks for fewer).
   void SetLargestTokenCount(int count) { largestTokenCount_ = count; }
 
+  // What the run measures; the events of a takt count once the takt is complete.
+  RunMeasures& Measures() { return measures_; }
+  const RunMeasures& Measures() const { return measures_; }
+
   TokenLayer& tokens() { return tokens_; }
   const TokenLayer& tokens() const { return tokens_; }
   const std::string& RunMessage() const { return runMessage_; }
@@ -89,7 +94,7 @@ class RunEngine {
   bool OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen, int takt);
   bool InputsHoldTokens(const TArrayStr& inputs);
   int MainInputToken(const TArrayStr& inputs);
-  void PlaceWithCounters(int tokenNumber, TimageS& destination);
+  void PlaceWithCounters(int tokenNumber, TimageS& destination, const TimageS& through);
   void ChangeQueueCount(TimageS& element, int delta);
   void ReadGeneratorProcedure(TimageS& element);
   void ShowRunMessage(const std::string& value);
@@ -112,6 +117,7 @@ class RunEngine {
   TSettings settings_;
   NetCache cache_;
   TokenLayer tokens_;
+  RunMeasures measures_;
   int largestTokenCount_ = kMaxTokensPerRun;
   UnitText editorLines_;  // the editor's lines, fixed for the run
   UnitText unitCopy_;     // after NormaliseLines

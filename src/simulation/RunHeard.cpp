@@ -31,6 +31,7 @@ TRunHeard::TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest
   speed_.store(std::max(request_.taktsPerSecond, 0));
   pace_ = request_.paceClock ? request_.paceClock : std::make_shared<SteadyPaceClock>();
   if (request_.history) history_ = std::make_unique<RunHistory>(net, *request_.history);
+  engine_->Measures().SetEnabled(request_.measures);
 }
 
 TRunHeard::~TRunHeard() {
@@ -225,12 +226,23 @@ std::optional<std::string> TRunHeard::EndRunView() {
   if (closed_) return std::nullopt;
   closed_ = true;
   try {
+    if (request_.resultsAtEnd) request_.resultsAtEnd(Results());
     engine_->ReleaseRun();
     if (std::string error = engine_->FinishStatLog(); !error.empty()) return error;
   } catch (const std::bad_alloc&) {
     return Utf8ToCp1251("Недостаточно памяти: файл статистики не записан");
   }
   return std::nullopt;
+}
+
+const RunMeasures& TRunHeard::Measures() const { return engine_->Measures(); }
+
+RunResults TRunHeard::Results() const {
+  RunResults results = engine_->Measures().Results();
+  results.runLength = request_.RunLength;
+  results.end = outcome_;
+  results.failure = failure_;
+  return results;
 }
 
 TokenLayer& TRunHeard::Tokens() { return engine_->tokens(); }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "script/UnitText.h"
 #include "simulation/PaceClock.h"
 #include "simulation/RunHistory.h"
+#include "simulation/RunMeasures.h"
 #include "simulation/RunView.h"
 #include "simulation/TokenLayer.h"
 
@@ -44,6 +46,10 @@ struct RunRequest {
   std::shared_ptr<PaceClock> paceClock;
   // Snapshots after set-up and after each takt, for looking back; none: no snapshots are taken.
   std::optional<HistoryLimits> history;
+  bool measures = true;            // off: nothing is measured (to measure what measuring costs)
+  // Called once by EndRunView, in the closing thread, with the measures up to the last
+  // completed takt and how the run ended.
+  std::function<void(const RunResults&)> resultsAtEnd;
 };
 
 class TRunHeard {
@@ -89,6 +95,11 @@ class TRunHeard {
   // could not be written (or memory ran out); the other steps happen all the same. Runs once;
   // later calls do nothing.
   std::optional<std::string> EndRunView();
+
+  // What the run measured so far: after RunFinished, up to its last completed takt.
+  const RunMeasures& Measures() const;
+  // The measures with how the run ended (after RunFinished).
+  RunResults Results() const;
 
   // The run's tokens, for the view.
   TokenLayer& Tokens();

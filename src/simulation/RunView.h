@@ -35,6 +35,25 @@ enum class RunFailureKind {
   Other,       // anything else that was not expected
 };
 
+// How a run ended, as the trace, the measures files and their readers name it: "completed",
+// "stopped", "no-marks", "expression-error", "limit", "out-of-memory" or "error".
+inline const char* RunEndWord(RunEnd end, RunFailureKind failure) {
+  switch (end) {
+    case RunEnd::Completed: return "completed";
+    case RunEnd::Stopped: return "stopped";
+    case RunEnd::NoMarks: return "no-marks";
+    case RunEnd::ExpressionError: break;
+  }
+  switch (failure) {
+    case RunFailureKind::Limit: return "limit";
+    case RunFailureKind::Memory: return "out-of-memory";
+    case RunFailureKind::Other: return "error";
+    case RunFailureKind::None:
+    case RunFailureKind::Expression: break;
+  }
+  return "expression-error";
+}
+
 class RunView {
  public:
   virtual ~RunView() = default;

@@ -15,29 +15,29 @@ std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImage& token,
                                     const TimageS& element, int takt) {
   std::vector<std::string> lines;
-  if (settings.Stat_Takt) lines.push_back(Cp("Такт: ") + std::to_string(takt) + "; ");
-  if (settings.Stat_NameFish) lines.push_back(token.Name);
+  const auto line = [&](StatLine kind, const std::string& value) {
+    const StatLineText& text = kStatLineTexts[static_cast<int>(kind)];
+    lines.push_back(Cp(text.prefix) + value + Cp(text.suffix));
+  };
+  if (settings.Stat_Takt) line(StatLine::Takt, std::to_string(takt));
+  if (settings.Stat_NameFish) line(StatLine::TokenName, token.Name);
   if (settings.Stat_Atrib) {
-    std::string line = Cp("Значения: ");
+    std::string values;
     for (int j = 0; j <= settings.KolAtribFishki; ++j) {
-      line += ' ';
-      if (j < static_cast<int>(token.Atrib.size())) line += token.Atrib[static_cast<std::size_t>(j)];
+      values += ' ';
+      if (j < static_cast<int>(token.Atrib.size())) values += token.Atrib[static_cast<std::size_t>(j)];
     }
-    lines.push_back(line);
+    line(StatLine::Atrib, values);
   }
-  if (settings.Stat_Size) lines.push_back(Cp("Размер фишки: ") + token.SizeFishka);
-  if (settings.Stat_NameCom) lines.push_back(Cp("Компонент: Имя ") + element.Name);
-  if (settings.Stat_IndexCom)
-    lines.push_back(Cp("Компонент: Индекс ") + std::to_string(element.IndexMain));
-  if (settings.Stat_Kuda) lines.push_back(Cp("Компонент куда: ") + element.Name);
-  if (settings.Stat_OtKuda) lines.push_back(Cp("Компонент от куда: ") + token.NamePosicii);
-  if (settings.Stat_ParCom)
-    lines.push_back(Cp("Параметр компонента: ") + std::to_string(element.Parametr));
+  if (settings.Stat_Size) line(StatLine::Size, token.SizeFishka);
+  if (settings.Stat_NameCom) line(StatLine::ComponentName, element.Name);
+  if (settings.Stat_IndexCom) line(StatLine::ComponentIndex, std::to_string(element.IndexMain));
+  if (settings.Stat_Kuda) line(StatLine::Kuda, element.Name);
+  if (settings.Stat_OtKuda) line(StatLine::OtKuda, token.NamePosicii);
+  if (settings.Stat_ParCom) line(StatLine::Parametr, std::to_string(element.Parametr));
   if (settings.Stat_KolFishekPos)
-    lines.push_back(Cp("Через компонент: ") + element.Name + Cp("; прошло фишек:") +
-                    std::to_string(element.KolFishek) + ";");
-  if (settings.Stat_AdressCreateFishka)
-    lines.push_back(Cp("Адресс выхода фишки: ") + token.AdressExit + ";");
+    line(StatLine::PassedCount, element.Name + Cp(kPassedCountMiddle) + std::to_string(element.KolFishek));
+  if (settings.Stat_AdressCreateFishka) line(StatLine::ExitAddress, token.AdressExit);
   lines.emplace_back(kStatRecordEnd);
   return lines;
 }

@@ -19,6 +19,43 @@ namespace kaldo {
 inline constexpr std::string_view kStatRecordEnd = "--------------------------------------";
 inline constexpr std::string_view kStatFileSuffix = "stat.txt";
 
+// The lines a record can hold, in their order; the closing line of hyphens follows them.
+enum class StatLine {
+  Takt,            // Stat_Takt
+  TokenName,       // Stat_NameFish
+  Atrib,           // Stat_Atrib
+  Size,            // Stat_Size
+  ComponentName,   // Stat_NameCom
+  ComponentIndex,  // Stat_IndexCom
+  Kuda,            // Stat_Kuda
+  OtKuda,          // Stat_OtKuda
+  Parametr,        // Stat_ParCom
+  PassedCount,     // Stat_KolFishekPos
+  ExitAddress,     // Stat_AdressCreateFishka
+};
+inline constexpr int kStatLineCount = 11;
+
+// The text around a line's value (UTF-8 here; the file holds it in Windows-1251). The token's
+// name stands alone; the passed count holds the element's name, kPassedCountMiddle and the count.
+struct StatLineText {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+inline constexpr StatLineText kStatLineTexts[kStatLineCount] = {
+    {"Такт: ", "; "},
+    {"", ""},
+    {"Значения: ", ""},
+    {"Размер фишки: ", ""},
+    {"Компонент: Имя ", ""},
+    {"Компонент: Индекс ", ""},
+    {"Компонент куда: ", ""},
+    {"Компонент от куда: ", ""},
+    {"Параметр компонента: ", ""},
+    {"Через компонент: ", ";"},
+    {"Адресс выхода фишки: ", ";"},
+};
+inline constexpr std::string_view kPassedCountMiddle = "; прошло фишек:";
+
 // The lines of one record for `token` acted on by the procedure of `element`, in `takt`.
 std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImage& token,
                                     const TimageS& element, int takt);

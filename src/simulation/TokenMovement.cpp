@@ -25,6 +25,7 @@ int DrawOutput(int n) { return static_cast<int>(DrawRandom(static_cast<std::uint
 
 struct RunEngine::Visit {
   int token = 0;
+  TimageS* t = nullptr;  // the transition
   TimageS* d = nullptr;  // the destination
   const TArrayStr* outputs = nullptr;
   const TArrayStr* inputs = nullptr;
@@ -51,6 +52,7 @@ void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
     }
     tokens_.Edit(tokenNumber)->Zadergka = 0;
     RemoveToken(tokenNumber);
+    measures_.Passed(*t);  // out of the net through the sink
     return;
   }
   TransitionVisit(tokenNumber, *t, takt);
@@ -60,6 +62,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
   const UnitText list = PrepareProcedure(t.ProcNameOnChange, tokenNumber, t);
   Visit visit;
   visit.token = tokenNumber;
+  visit.t = &t;
   visit.takt = takt;
   visit.outputs = &cache_.OutputsOf(t.Name);
   visit.inputs = &cache_.InputsOf(t.Name);
@@ -133,7 +136,7 @@ void RunEngine::Move(Visit& visit) {
     ApplyBuiltins(token, d);
   }
   if (!visit.copyRequest || OtherOutputsFree(*visit.outputs, d, takt)) {
-    PlaceWithCounters(token, d);
+    PlaceWithCounters(token, d, *visit.t);
     d.TaktProc = takt;
     tokens_.Edit(token)->TaktProc = takt;
   }
@@ -151,6 +154,8 @@ void RunEngine::Move(Visit& visit) {
       writer->Atrib = original.Atrib;
       writer->SizeFishka = original.SizeFishka;
     }
+    measures_.Created(copy, *e);
+    measures_.Passed(*visit.t);  // a copy leaves the transition as well
     e->KolFishek += 1;
     if (IsQueue(e->Name)) ChangeQueueCount(*e, +1);
     ApplyBuiltins(copy, *e);
@@ -178,7 +183,7 @@ void RunEngine::JoinInputs(Visit& visit) {
     d.KolFishek += 1;
     ApplyBuiltins(main, d);
   }
-  PlaceWithCounters(main, d);
+  PlaceWithCounters(main, d, *visit.t);
   tokens_.Edit(main)->TaktProc = takt;
   d.TaktProc = takt;
 }
@@ -216,11 +221,12 @@ int RunEngine::MainInputToken(const TArrayStr& inputs) {
 
 // PlaceToken with the queue counters of the element left and the element entered; nothing
 // changes when nothing is placed (a removed token, a hidden element).
-void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination) {
+void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination, const TimageS& through) {
   const TFishkaImage* token = tokens_.Token(tokenNumber);
   if (!token->Visible || !destination.Visible) return;
   TimageS* left = cache_.FindElement(token->NamePosicii);
   tokens_.PlaceToken(&destination, tokenNumber);
+  measures_.Moved(tokenNumber, destination, through);
   if (left != nullptr && IsQueue(left->Name)) ChangeQueueCount(*left, -1);
   if (IsQueue(destination.Name)) ChangeQueueCount(destination, +1);
 }
@@ -232,6 +238,7 @@ void RunEngine::RemoveToken(int tokenNumber) {
   if (token == nullptr || !token->Visible) return;
   TimageS* standing = cache_.FindElement(token->NamePosicii);
   tokens_.HideToken(tokenNumber);
+  measures_.Removed(tokenNumber);
   if (standing != nullptr && IsQueue(standing->Name)) ChangeQueueCount(*standing, -1);
 }
 

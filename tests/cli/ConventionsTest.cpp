@@ -134,6 +134,7 @@ TEST_F(Conventions, OptionsWorkInAnyOrderTheParserAllows) {
       "--clock 7 run --takts 5 " + kBank + " --trace " + trace,
       "--clock 7 run --trace " + trace + " --takts 5 " + kBank,
       "--clock=7 run --takts=5 --trace=" + trace + " " + kBank,
+      "--clock 7 run --trace-format changes --takts 5 --trace " + trace + " " + kBank,
   };
   std::string first;
   for (const std::string& arguments : orders) {
@@ -141,7 +142,7 @@ TEST_F(Conventions, OptionsWorkInAnyOrderTheParserAllows) {
     const Result r = Cli(arguments);
     ASSERT_EQ(r.status, 0) << arguments << "\n" << r.err;
     const std::string written = ReadBytes(dir / "trace.jsonl");
-    EXPECT_NE(written.find("{\"end\":\"completed\",\"takt\":5}"), std::string::npos) << arguments;
+    EXPECT_NE(written.find("{\"type\":\"end\",\"end\":\"completed\",\"takt\":5}"), std::string::npos) << arguments;
     if (first.empty()) first = written;
     EXPECT_EQ(written, first) << arguments;
   }

@@ -1,4 +1,4 @@
-// kaldo-cli's outputs (resave's OUT, run's --trace and --stat): a character device or standard
+// kaldo-cli's outputs (resave's OUT, run's --trace, --series, --summary and --stat): a character device or standard
 // output named there is written into, anything else that is not a regular file is refused and
 // stays what it was, every failed write says what and why, and memory running out ends a run with
 // its message instead of an abort.
@@ -118,11 +118,14 @@ TEST_F(Outputs, RunOutputsFollowTheTargetRuleWithTheirOwnStatuses) {
     SCOPED_TRACE(target.name);
     const std::string path = targets.Path(target.name);
     const std::string before = Describe(path);
-    // A trace that cannot be created is a bad argument, found before the run.
-    const Result trace = Cli(run + " --trace '" + path + "'");
-    EXPECT_EQ(trace.status, 2) << trace.err;
-    EXPECT_NE(trace.err.find("Не удалось создать файл трассы «" + path + "»: " + target.reason), std::string::npos)
-        << trace.err;
+    // A trace or a series that cannot be created is a bad argument, found before the run.
+    for (const auto& [option, what] : {std::pair{"--trace", "трассы"}, std::pair{"--series", "ряда"}}) {
+      const Result r = Cli(run + " " + option + " '" + path + "'");
+      EXPECT_EQ(r.status, 2) << option << r.err;
+      EXPECT_NE(r.err.find(std::string("Не удалось создать файл ") + what + " «" + path + "»: " + target.reason),
+                std::string::npos)
+          << r.err;
+    }
     // The statistics file is written when the run ends: the run could not do all its work.
     const Result stat = Cli(run + " --stat '" + path + "'");
     EXPECT_EQ(stat.status, 1) << stat.err;
@@ -137,7 +140,38 @@ TEST_F(Outputs, RunOutputsFollowTheTargetRuleWithTheirOwnStatuses) {
   }
   const Result toStdout = Cli(run + " --trace /dev/stdout --stat /dev/null");
   EXPECT_EQ(toStdout.status, 0) << toStdout.err;
-  EXPECT_NE(toStdout.out.find("{\"end\":\"completed\",\"takt\":3}\n"), std::string::npos) << toStdout.out;
+  EXPECT_NE(toStdout.out.find("{\"type\":\"end\",\"end\":\"completed\",\"takt\":3}\n"), std::string::npos)
+      << toStdout.out;
+  const Result series = Cli(run + " --series /dev/stdout");
+  EXPECT_EQ(series.status, 0) << series.err;
+  EXPECT_EQ(series.out.rfind("takt,in_net,", 0), 0u) << series.out;
+}
+
+// The summary is written when the run ends, whole or not at all: a target it may not replace
+// is a failure of the run's work; its format is asked of the name first.
+TEST_F(Outputs, SummaryFollowsTheTargetRule) {
+  const std::string run = "run '" + kExamples + "/bank.ALF' --takts 3";
+  fs::create_directory(dir / "folder.json");
+  const std::string pipe = Path("pipe.csv");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string target;
+    int status;
+    std::string message;
+  } cases[] = {
+      {Path("folder.json"), 1, "Не удалось записать файл сводки «" + Path("folder.json") + "»: это папка, а не файл"},
+      {pipe, 1, "Не удалось записать файл сводки «" + pipe + "»: это именованный канал, а не файл"},
+      {Path("summary.txt"), 2, "По имени файла сводки «" + Path("summary.txt") + "» не понять формат: нужно .json или .csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Result r = Cli(run + " --summary '" + c.target + "'");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder.json"));
+  EXPECT_EQ(Describe(pipe), "pipe");
+  EXPECT_FALSE(fs::exists(dir / "summary.txt"));
 }
 
 // A full disk (/dev/full, or a file size limit as on a full disk) fails the write with a reason;
@@ -154,6 +188,8 @@ TEST_F(Outputs, AFailedWriteSaysWhatAndWhy) {
        "Не удалось записать файл трассы «/dev/full»: нет места на диске"},
       {"statistics on a full device", run + " --stat /dev/full", "",
        "Не удалось записать файл статистики «/dev/full»: нет места на диске"},
+      {"series on a full device", run + " --series /dev/full", "",
+       "Не удалось записать файл ряда «/dev/full»: нет места на диске"},
       {"trace beyond the file size limit", run + " --trace '" + Path("old.jsonl") + "'", "ulimit -f 4; ",
        "Не удалось записать файл трассы «" + Path("old.jsonl") + "»: файл слишком велик"},
       {"statistics beyond the file size limit", run + " --stat '" + Path("old.jsonl") + "'", "ulimit -f 4; ",

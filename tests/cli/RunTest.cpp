@@ -101,25 +101,38 @@ class RunCli : public ::testing::Test {
 
 TEST_F(RunCli, SameModelClockAndTaktsGiveTheSameTraceByteForByte) {
   const std::string trace = (dir / "trace.jsonl").string();
-  for (const char* model : {"bank", "router", "assembly", "generator"}) {
-    const std::string args = "--clock 4321 run " + Example(std::string(model) + ".ALF") +
-                             " --takts 8 --trace " + trace;
-    ASSERT_EQ(Cli(args).status, 0) << model;
-    const std::string first = Read(trace);
-    ASSERT_EQ(Cli(args).status, 0);
-    EXPECT_EQ(Read(trace), first) << model;
-    // The clock given after the subcommand is the same clock.
-    ASSERT_EQ(Cli("run " + Example(std::string(model) + ".ALF") + " --takts 8 --clock 4321 --trace " + trace).status, 0);
-    EXPECT_EQ(Read(trace), first) << model;
-    const auto lines = Trace();
-    ASSERT_GE(lines.size(), 10u) << model;
-    EXPECT_EQ(lines.front()["takt"], 0);
-    EXPECT_EQ(lines.back(), Json::parse(R"({"end":"completed","takt":8})"));
+  const struct {
+    const char* format;  // the option's value, "" for the default
+    const char* first;   // a member of the first line
+    Json end;
+  } forms[] = {
+      {"full", "takt", Json::parse(R"({"end":"completed","takt":8})")},
+      {"", "type", Json::parse(R"({"type":"end","end":"completed","takt":8})")},
+  };
+  for (const auto& form : forms) {
+    const std::string format = *form.format ? std::string(" --trace-format ") + form.format : "";
+    for (const char* model : {"bank", "router", "assembly", "generator"}) {
+      SCOPED_TRACE(std::string(model) + format);
+      const std::string args = "--clock 4321 run " + Example(std::string(model) + ".ALF") +
+                               " --takts 8" + format + " --trace " + trace;
+      ASSERT_EQ(Cli(args).status, 0);
+      const std::string first = Read(trace);
+      ASSERT_EQ(Cli(args).status, 0);
+      EXPECT_EQ(Read(trace), first);
+      // The clock given after the subcommand is the same clock.
+      ASSERT_EQ(Cli("run " + Example(std::string(model) + ".ALF") + " --takts 8 --clock 4321" + format +
+                    " --trace " + trace).status, 0);
+      EXPECT_EQ(Read(trace), first);
+      const auto lines = Trace();
+      ASSERT_GE(lines.size(), 10u);
+      EXPECT_TRUE(lines.front().contains(form.first)) << lines.front();
+      EXPECT_EQ(lines.back(), form.end);
+    }
   }
 }
 
 TEST_F(RunCli, StateLinesFollowTheContract) {
-  ASSERT_EQ(Cli("--clock 1 run " + Example("bank.ALF") + " --takts 1 --trace " +
+  ASSERT_EQ(Cli("--clock 1 run " + Example("bank.ALF") + " --takts 1 --trace-format full --trace " +
                 (dir / "trace.jsonl").string()).status, 0);
   const std::string first = Read(dir / "trace.jsonl").substr(0, Read(dir / "trace.jsonl").find('\n'));
   EXPECT_EQ(first.rfind(R"({"takt":0,"tokens":[],"elements":[{"Name":)", 0), 0u) << first;
@@ -224,7 +237,7 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
         c.model == "attributes" ? " --settings " + Example("attributes.ini") : std::string();
     const Result r = Cli("--clock 1 run " + Example(c.model + ".ALF") + " --takts " +
                          std::to_string(c.takts) + settings + " --stat " + stat.string() +
-                         " --trace " + (dir / "trace.jsonl").string());
+                         " --trace-format full --trace " + (dir / "trace.jsonl").string());
     ASSERT_EQ(r.status, 0) << r.err;
     const auto states = States();
     ASSERT_EQ(states.size(), static_cast<std::size_t>(c.takts) + 1);
@@ -250,7 +263,7 @@ TEST_F(RunCli, ExamplesShowWhatTheyAreMeantTo) {
 }
 
 TEST_F(RunCli, BadInputGetsAClearErrorAndItsStatus) {
-  const std::string trace = " --trace " + (dir / "trace.jsonl").string();
+  const std::string trace = " --trace-format full --trace " + (dir / "trace.jsonl").string();
   // No marking element: only the end line; the warning on standard error; no statistics.
   const std::string noMarks = SmallModel(false, SmallUnit({}));
   Result r = Cli("run " + noMarks + " --takts 3" + trace);
@@ -361,7 +374,7 @@ TEST_F(RunCli, AttributeCountOutsideItsRangeIsALimitOfRunAndPrepare) {
   for (const char* count : {"-5", "101", "2000000000"}) {
     const fs::path ini = dir / "bad.ini";
     std::ofstream(ini, std::ios::binary) << "[FormParametr]\r\nKolAtribFishki=" << count << "\r\n";
-    for (const std::string& command : {"run " + model + " --takts 2 --trace " + trace, "prepare " + model + " CIRCLE2"}) {
+    for (const std::string& command : {"run " + model + " --takts 2 --trace-format full --trace " + trace, "prepare " + model + " CIRCLE2"}) {
       const Result r = Cli(command + " --settings " + ini.string());
       EXPECT_EQ(r.status, 4) << command << " " << count << r.err;
       EXPECT_NE(r.err.find(std::string("KolAtribFishki = ") + count), std::string::npos)

@@ -1,7 +1,8 @@
 // Any bytes as a model file and its unit text (cut at the first line "%%unit"), checked for
 // procedures that will not run as written, then run for a bounded number of takts with a view
-// that resumes every pause at once. The run must end with one of its outcomes, and closing it
-// must release every token.
+// that resumes every pause at once. The run must end with one of its outcomes, its measures must
+// add up (every token that arrived somewhere left, was removed or is there; every token made was
+// removed or is in the net), and closing it must release every token.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.Execute();
   fuzz::Check(view.finished == 1, "a run ends exactly once");
   fuzz::Check(view.endTakt >= 0 && view.endTakt <= kTakts, "a run ends within its takts");
+  const RunResults results = run.Results();
+  long long present = 0;
+  for (const ElementMeasures& e : results.elements) {
+    fuzz::Check(e.arrivals == e.departures + e.removals + e.presentAtEnd, "an element's tokens add up", e.name);
+    fuzz::Check(e.maxPresent >= e.presentAtEnd && e.meanPresent <= e.maxPresent + 1e-9, "an element's maximum", e.name);
+    present += e.presentAtEnd;
+  }
+  fuzz::Check(results.created == results.removed + results.alive, "the run's tokens add up");
+  fuzz::Check(present == results.alive, "the tokens in the net stand on its elements");
+  fuzz::Check(results.sojourn.count == results.removed, "every removed token has its sojourn");
+  fuzz::Check(results.takts <= kTakts, "the measures cover the takts done");
   (void)run.EndRunView();
   fuzz::Check(run.Tokens().TokenCount() == 0, "closing the run releases every token");
   return 0;

@@ -147,8 +147,8 @@ class TestMainWindow : public QObject {
 
   void menusHaveTheirCaptions() {
     QCOMPARE(Captions(Main()->FileMenu), (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"),
-                                                       QStringLiteral("Открыть"), QStringLiteral("-"),
-                                                       QStringLiteral("Выход")}));
+                                                       QStringLiteral("Открыть"), QStringLiteral("Открыть журнал статистики"),
+                                                       QStringLiteral("-"), QStringLiteral("Выход")}));
     QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
@@ -159,7 +159,7 @@ class TestMainWindow : public QObject {
              (QStringList{QStringLiteral("Отменить"), QStringLiteral("Повторить"), QStringLiteral("-"),
                           QStringLiteral("Вырезать"), QStringLiteral("Копировать"), QStringLiteral("Вставить"),
                           QStringLiteral("Дублировать"), QStringLiteral("-"), QStringLiteral("Настройка")}));
-    QCOMPARE(Captions(Main()->StartMenu), QStringList{QStringLiteral("Запуск F9")});
+    QCOMPARE(Captions(Main()->StartMenu), (QStringList{QStringLiteral("Запуск F9"), QStringLiteral("Результаты прогона")}));
     QCOMPARE(Captions(Main()->HelpMenu),
              (QStringList{QStringLiteral("Руководство пользователя\tF1"), QStringLiteral("Справочник языка процедур"),
                           QStringLiteral("-"), QStringLiteral("О программе")}));

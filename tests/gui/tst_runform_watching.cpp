@@ -632,8 +632,10 @@ class RunFormWatchingTest : public QObject {
     form.StartRun(bank.net, unit, request);
     form.show();
     QTRY_VERIFY(form.StateLine().startsWith(QStringLiteral("Завершён · такт 5 из 5")));
-    QCOMPARE(form.isVisible(), keepOpen);
+    // The state line says the run ended before the view's close, which follows on the event queue.
+    if (!keepOpen) QTRY_VERIFY(!form.isVisible());
     if (keepOpen) {
+      QVERIFY(form.isVisible());
       QCOMPARE(form.StateLines().value(1), QStringLiteral("PgUp, PgDn — прошлые такты · щелчок — сведения · Esc — закрыть окно"));
       QVERIFY(handedOn.isEmpty());
       QTest::keyClick(&form, Qt::Key_Space);  // nothing to resume
