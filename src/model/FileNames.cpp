@@ -1,5 +1,7 @@
 #include "model/FileNames.h"
 
+#include "model/TextHelpers.h"
+
 namespace kaldo {
 
 std::string FileNamePart(std::string_view path) {
@@ -23,9 +25,24 @@ std::string UnitTextPathForOpen(std::string_view path) {
   return FolderPart(path) + BaseName(path) + std::string(kUnitTextExtension);
 }
 
+namespace {
+
+// The chosen path without a trailing model or unit text extension of any letter case.
+std::string_view WithoutModelExtension(std::string_view chosen) {
+  for (std::string_view extension : {kModelExtension, kUnitTextExtension}) {
+    if (chosen.size() < extension.size()) continue;
+    const std::string_view tail = chosen.substr(chosen.size() - extension.size());
+    const std::string_view rest = chosen.substr(0, chosen.size() - extension.size());
+    if (SameNameAnyCase(tail, extension) && !FileNamePart(rest).empty()) return rest;
+  }
+  return chosen;
+}
+
+}  // namespace
+
 SaveAsNames NamesForSaveAs(std::string_view chosen) {
-  const std::string n(chosen);
-  return {n + std::string(kModelExtension), n + std::string(kUnitTextExtension), FileNamePart(chosen)};
+  const std::string n(WithoutModelExtension(chosen));
+  return {n + std::string(kModelExtension), n + std::string(kUnitTextExtension), FileNamePart(n)};
 }
 
 }  // namespace kaldo

@@ -27,12 +27,15 @@ std::string BaseName(std::string_view path);
 // Where opening path looks for its unit text: its folder + base name + ".ald".
 std::string UnitTextPathForOpen(std::string_view path);
 
-// Save As keeps the chosen path as it is, a typed extension included, and appends both
-// extensions to it; the unit and the captions take its file name part.
+// Save As takes the chosen path without one trailing ".ALF" or ".ald" (any letter case) as the
+// model's name N, so that picking the existing model.ALF names the model "model" again rather
+// than "model.ALF"; any other extension typed stays part of N. Both files are N + ".ALF" and
+// N + ".ald"; the unit and the captions take N's file name part. A name that would be left
+// empty (".ALF" alone) is kept as it is.
 struct SaveAsNames {
-  std::string modelPath;     // chosen + ".ALF"
-  std::string unitTextPath;  // chosen + ".ald"
-  std::string unitName;      // file name part of chosen
+  std::string modelPath;     // N + ".ALF"
+  std::string unitTextPath;  // N + ".ald"
+  std::string unitName;      // file name part of N
 };
 SaveAsNames NamesForSaveAs(std::string_view chosen);
 

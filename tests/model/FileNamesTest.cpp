@@ -22,21 +22,34 @@ TEST(FileNames, OpenTakesBaseNameAndFolderFromThePath) {
   }
 }
 
-TEST(FileNames, SaveAsKeepsTheChosenPathAndAppendsBothExtensions) {
+TEST(FileNames, SaveAsTakesTheChosenPathWithoutAModelExtensionAndAppendsBoth) {
   struct Case { std::string chosen, model, unitText, unit; };
   const Case cases[] = {
       {"/d/model", "/d/model.ALF", "/d/model.ald", "model"},
-      {"/d/model.ALF", "/d/model.ALF.ALF", "/d/model.ALF.ald", "model.ALF"},
+      // A picked model file or unit text names its model, whatever the letter case.
+      {"/d/model.ALF", "/d/model.ALF", "/d/model.ald", "model"},
+      {"/d/model.alf", "/d/model.ALF", "/d/model.ald", "model"},
+      {"/d/model.Ald", "/d/model.ALF", "/d/model.ald", "model"},
+      {"/d/model.ALD", "/d/model.ALF", "/d/model.ald", "model"},
+      // Only one extension goes; any other stays part of the name.
+      {"/d/model.ALF.ALF", "/d/model.ALF.ALF", "/d/model.ALF.ald", "model.ALF"},
       {"/d.x/a.b", "/d.x/a.b.ALF", "/d.x/a.b.ald", "a.b"},
+      {"/d/modelALF", "/d/modelALF.ALF", "/d/modelALF.ald", "modelALF"},
+      // Nothing would be left of the name.
+      {"/d/.ALF", "/d/.ALF.ALF", "/d/.ALF.ald", ".ALF"},
+      {".ald", ".ald.ALF", ".ald.ald", ".ald"},
+      // Bytes that are no UTF-8 stay as they are.
+      {"/d/\xEC\xEE\xE4\xE5\xEB\xFC.ALF", "/d/\xEC\xEE\xE4\xE5\xEB\xFC.ALF", "/d/\xEC\xEE\xE4\xE5\xEB\xFC.ald",
+       "\xEC\xEE\xE4\xE5\xEB\xFC"},
   };
   for (const Case& c : cases) {
     const SaveAsNames names = NamesForSaveAs(c.chosen);
-    EXPECT_EQ(names.modelPath, c.model);
-    EXPECT_EQ(names.unitTextPath, c.unitText);
-    EXPECT_EQ(names.unitName, c.unit);
+    EXPECT_EQ(names.modelPath, c.model) << c.chosen;
+    EXPECT_EQ(names.unitTextPath, c.unitText) << c.chosen;
+    EXPECT_EQ(names.unitName, c.unit) << c.chosen;
   }
-  // What Save As wrote under a picked model.ALF is found again when that file is opened.
-  EXPECT_EQ(UnitTextPathForOpen(NamesForSaveAs("/d/model.ALF").modelPath), "/d/model.ALF.ald");
+  // What Save As wrote under a picked model.ALF is what opening that file reads.
+  EXPECT_EQ(UnitTextPathForOpen(NamesForSaveAs("/d/model.ALF").modelPath), "/d/model.ald");
 }
 
 }  // namespace
