@@ -81,14 +81,14 @@ std::optional<int> PrepareStart(int argc, char** argv) {
   return std::nullopt;
 }
 
-std::optional<QString> ModelArgument(const QStringList& arguments, std::ostream& errors) {
-  QStringList models;
+std::optional<QByteArray> ModelArgument(const QByteArrayList& arguments, std::ostream& errors) {
+  QByteArrayList models;
   bool optionsEnded = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (!optionsEnded && argument == kEndOfOptions) {
+    const QByteArray& argument = arguments[i];
+    if (!optionsEnded && argument == kEndOfOptions.toLatin1()) {
       optionsEnded = true;
-    } else if (!optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+    } else if (!optionsEnded && argument.size() > 1 && argument.startsWith('-')) {
       errors << "kaldo: неизвестный параметр «" << argument.toStdString()
              << "» (справка: kaldo --help; файл, имя которого начинается с «-»: kaldo -- ИМЯ)\n";
       return std::nullopt;
@@ -98,10 +98,10 @@ std::optional<QString> ModelArgument(const QStringList& arguments, std::ostream&
   }
   if (models.size() > 1) {
     errors << "kaldo: можно открыть только одну модель, а названо " << models.size() << ": «"
-           << models.join(QStringLiteral("», «")).toStdString() << "»\n";
+           << models.join("», «").toStdString() << "»\n";
     return std::nullopt;
   }
-  return models.isEmpty() ? QString() : models.front();
+  return models.isEmpty() ? QByteArray() : models.front();
 }
 
 QString PlatformToChoose(const PlatformEnvironment& environment, const QStringList& arguments) {

@@ -289,6 +289,10 @@ void TRedactor::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRedactor::closeEvent(QCloseEvent* event) {
+  if (mayClose_ && !mayClose_()) {
+    event->ignore();
+    return;
+  }
   event->accept();  // the window is only hidden
   emit closed();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   // The interface declarations that mention the event text (each without its final ";").
   std::vector<std::string> DeclarationsFor(const std::string& text) const;
 
+  // Asked when the user closes the window: false keeps it open (the model's changes were not to
+  // be lost). Without a question the window always closes.
+  void AskBeforeClosing(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+
   // ---- look (kept in the editor, read and written with the settings) ----
   int FontSize() const override;
   void SetFontSize(int size) override;
@@ -82,6 +87,7 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   mutable UnitText lines_;
   mutable std::atomic<bool> linesStale_{true};
   QTimer* refreshTimer_ = nullptr;
+  std::function<bool()> mayClose_;
 };
 
 }  // namespace kaldo

@@ -19,6 +19,7 @@
 #include "app/OpenModel.h"
 #include "app/ScriptEditor.h"
 #include "model/EditValue.h"
+#include "model/ExtensionSettings.h"
 #include "model/Settings.h"
 #include "platform/ColourChooser.h"
 
@@ -137,7 +138,15 @@ QWidget* TSetupForm::CreateEditorPage() {
   grid->addWidget(ColorFontRedBox, 2, 1);
   grid->addWidget(Caption(QStringLiteral("Цвет фона"), page), 3, 0);
   grid->addWidget(ColorFonRedBox, 3, 1);
-  grid->setRowStretch(4, 1);
+  AutosaveEdit = new QSpinBox(page);
+  AutosaveEdit->setObjectName(QStringLiteral("AutosaveEdit"));
+  AutosaveEdit->setRange(kAutosaveSecondsRange.low, kAutosaveSecondsRange.high);
+  AutosaveEdit->setSpecialValueText(QStringLiteral("выключено"));
+  AutosaveEdit->setSuffix(QStringLiteral(" с"));
+  AutosaveEdit->setMaximumWidth(120);
+  grid->addWidget(Caption(QStringLiteral("Автосохранение каждые (0 — выключено)"), page), 4, 0);
+  grid->addWidget(AutosaveEdit, 4, 1);
+  grid->setRowStretch(5, 1);
   grid->setColumnStretch(2, 1);
   return page;
 }
@@ -255,6 +264,7 @@ void TSetupForm::FormShow() {
   for (int i = 0; i < 11; ++i) Stat[i]->setChecked(s.*kStatBoxes[i].field);
   StartStat1->setChecked(s.Start_Stat);
   NomerFiBox1->setChecked(s.Start_TextFishki);
+  AutosaveEdit->setValue(s.Extensions.AutosaveSeconds);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -330,6 +340,7 @@ bool TSetupForm::ApplyClick() {
   for (int i = 0; i < 11; ++i) s.*kStatBoxes[i].field = Stat[i]->isChecked();
   s.Start_Stat = StartStat1->isChecked();
   s.Start_TextFishki = NomerFiBox1->isChecked();
+  s.Extensions.AutosaveSeconds = AutosaveEdit->value();
   accept();
   return true;
 }

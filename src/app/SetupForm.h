@@ -28,6 +28,7 @@ class TSetupForm : public QDialog {
   QLineEdit* SizeFontRedEdit = nullptr;
   TColorComboBox* ColorFontRedBox = nullptr;
   TColorComboBox* ColorFonRedBox = nullptr;
+  QSpinBox* AutosaveEdit = nullptr;  // seconds between autosaves, 0: none
   // Page "Настройка стрелки при создании"
   TColorComboBox* LiniaColorBox = nullptr;
   TColorComboBox* LiniaVidelColorBox = nullptr;

@@ -12,7 +12,9 @@
 #include "editor/Pointers.h"
 #include "editor/QtSurface.h"
 #include "model/ArcGeometry.h"
+#include "model/InspectorRules.h"
 #include "model/ModelQueries.h"
+#include "model/NetEditCheck.h"
 #include "model/Settings.h"
 #include "model/TextEncoding.h"
 #include "platform/MessageTitles.h"
@@ -101,6 +103,12 @@ ScrollPosition TRabForm::ScrollPos() const {
 void TRabForm::SetScrollPos(ScrollPosition scroll) {
   verticalScrollBar()->setValue(scroll.vertical);
   horizontalScrollBar()->setValue(scroll.horizontal);
+}
+
+void TRabForm::EditObject(const std::string& name, const std::function<void()>& edit) {
+  const std::string before = SavedStateOf(*net_, name);
+  edit();
+  if (SavedStateOf(*net_, name) != before) emit netEdited();
 }
 
 void TRabForm::UpdateScrollRanges() {
@@ -237,14 +245,18 @@ void TRabForm::FormMouseDown(QPoint point) {
 
 void TRabForm::FormClick() {
   SetNormalPointer();
+  const std::size_t objects = net_->NetList().size();
   ReportError(PlaceElement(*net_, *this));
+  if (net_->NetList().size() != objects) emit netEdited();
   viewport()->update();
   SelectElement(*net_, *this, nullptr);
 }
 
 void TRabForm::imageS1MouseDown(TimageS& element, Qt::MouseButton button, QPoint inElement) {
   FocusRectangle(element);
+  const std::size_t objects = net_->NetList().size();
   ReportError(ArcToolClick(*net_, *this, element));
+  if (net_->NetList().size() != objects) emit netEdited();
   SelectArcAt(*net_, *this, 0, 0);
   SelectElement(*net_, *this, &element);
   DragStart(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()});
@@ -260,8 +272,11 @@ void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, QPoint i
   SelectElement(*net_, *this, &element);  // the inspector still shows the old position
   viewport()->update();
   if (const auto moved = DragRelease(drag_, element, button == Qt::LeftButton, {inElement.x(), inElement.y()})) {
+    if (moved->x == element.Left && moved->y == element.Top) return;
     element.Left = moved->x;
     element.Top = moved->y;
+    emit netEdited();
+    ShowElement(element);  // the inspector shows where the element is now
   }
 }
 
@@ -283,8 +298,10 @@ void TRabForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     bar->setValue(ScrollStep(bar->value(), forward, step));
   }
   if (steps.deleteInspected) {
+    const bool hides = DeleteHidesSomething(*net_, InspectedName());
     DeleteInspected(*net_, *this);
     ForgetDeletedPress();
+    if (hides) emit netEdited();
   }
   if (steps.deselect) SelectElement(*net_, *this, nullptr);
 }
@@ -306,6 +323,12 @@ void TRabForm::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollRanges();
   ShowWorkArea();
+}
+
+void TRabForm::moveEvent(QMoveEvent* event) {
+  QAbstractScrollArea::moveEvent(event);
+  // The inspector's X and Y of the working area follow the window.
+  if (InspectedName() == kWorkAreaName) ShowWorkArea();
 }
 
 void TRabForm::changeEvent(QEvent* event) {

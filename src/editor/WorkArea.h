@@ -45,6 +45,10 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   // Scrolls the view; the elements move against the scroll as they do for the keys.
   void SetScrollPos(ScrollPosition scroll);
 
+  // Runs an edit of the named object from outside the working area (the inspector's values, a
+  // procedure given by a double click); netEdited() follows when it changed what a save keeps.
+  void EditObject(const std::string& name, const std::function<void()>& edit);
+
   // The topmost visible element under a point of the client area, or null.
   TimageS* ElementAt(QPoint point) const;
   // Where a deleted or placed element's bounds are, in client coordinates.
@@ -72,6 +76,9 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void elementDoubleClicked(kaldo::TimageS* element);
   // The working area became the active window (true) or stopped being it (false).
   void activeChanged(bool active);
+  // The net was changed: an element placed, moved or deleted, an arc drawn or deleted, a value
+  // edited. Selecting and scrolling are no edits.
+  void netEdited();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -82,6 +89,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

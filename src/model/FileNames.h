@@ -3,6 +3,7 @@
 // that is opened, and the two files and the unit name of a model saved under a path.
 // Paths are in the file system's own encoding.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,13 @@ struct SaveAsNames {
   std::string unitName;      // file name part of N
 };
 SaveAsNames NamesForSaveAs(std::string_view chosen);
+
+// The unit line's name (Windows-1251) for a model saved under that file name part: a UTF-8 name
+// converted; a name that is no UTF-8, which on old shares means Windows-1251 bytes already, as
+// it is; none for a UTF-8 name holding a character Windows-1251 has not.
+std::optional<std::string> UnitNameText(std::string_view fileName);
+
+// Whether the bytes are UTF-8 (no broken, overlong or surrogate sequences).
+bool IsUtf8(std::string_view bytes);
 
 }  // namespace kaldo

@@ -23,7 +23,7 @@ std::int64_t Distance(const WindowRect& a, const WindowRect& b) {
   return dx * dx + dy * dy;
 }
 
-// Within [low, high - size], or at low when size does not fit.
+// Within [low, low + length - size], or at low when size does not fit.
 int Fit(int position, int size, int low, int length) {
   if (size >= length) return low;
   return std::clamp(position, low, low + length - size);
@@ -31,9 +31,10 @@ int Fit(int position, int size, int low, int length) {
 
 }  // namespace
 
-WindowRect PlaceOnScreen(const WindowRect& frame, int gripHeight, const std::vector<WindowRect>& available) {
+WindowRect PlaceOnScreen(const WindowRect& frame, WindowGrip grip, const std::vector<WindowRect>& available) {
   if (available.empty()) return frame;
-  const WindowRect strip{frame.left, frame.top, std::max(frame.width, 1), std::max(std::min(gripHeight, frame.height), 1)};
+  const WindowRect strip{frame.left, frame.top, std::max(std::min(grip.width, frame.width), 1),
+                         std::max(std::min(grip.height, frame.height), 1)};
   // The areas of different screens do not overlap, so the strip is covered when the parts of it
   // they hold add up to the whole.
   std::int64_t covered = 0;
@@ -58,7 +59,7 @@ WindowRect PlaceOnScreen(const WindowRect& frame, int gripHeight, const std::vec
     }
   }
   WindowRect placed = frame;
-  placed.left = Fit(frame.left, frame.width, best->left, best->width);
+  placed.left = Fit(frame.left, strip.width, best->left, best->width);
   placed.top = Fit(frame.top, strip.height, best->top, best->height);
   return placed;
 }

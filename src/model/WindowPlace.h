@@ -16,12 +16,20 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// The outer bounds `frame` unchanged when its top strip of `gripHeight` pixels (its title bar,
-// and for the main window the menu row below it) lies whole within the available areas.
-// Otherwise the window is moved, keeping its size, into the area that holds most of that strip
-// (the nearest one when none holds any of it): as little as it takes for the strip to lie inside,
-// or to the area's left edge when the window is wider than the area, or to its top edge when the
-// area is lower than the strip. Without any area the frame is unchanged.
-WindowRect PlaceOnScreen(const WindowRect& frame, int gripHeight, const std::vector<WindowRect>& available);
+// What of a window's top-left must lie on a screen for the user to reach it: its title bar's
+// height (and for the main window the menu row below it), and a width from its left edge (enough
+// of the title bar to drag it by; for the main window the menu buttons). A window narrower or
+// lower than that needs all of its own.
+struct WindowGrip {
+  int width = 0;
+  int height = 0;
+};
+
+// The outer bounds `frame` unchanged when its grip lies whole within the available areas. The rest
+// of the window may hang off a screen's edge, as the user may have dragged it. Otherwise the
+// window is moved, keeping its size, into the area that holds most of the grip (the nearest one
+// when none holds any of it), as little as it takes for the grip to lie inside. Without any area
+// the frame is unchanged.
+WindowRect PlaceOnScreen(const WindowRect& frame, WindowGrip grip, const std::vector<WindowRect>& available);
 
 }  // namespace kaldo

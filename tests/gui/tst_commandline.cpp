@@ -115,14 +115,25 @@ class TestCommandLine : public QObject {
     QFETCH(QString, model);
     QFETCH(QString, reason);
     std::ostringstream errors;
-    const std::optional<QString> answer = ModelArgument(QStringList{QStringLiteral("kaldo")} + arguments, errors);
+    QByteArrayList bytes{"kaldo"};
+    for (const QString& argument : arguments) bytes << argument.toUtf8();
+    const std::optional<QByteArray> answer = ModelArgument(bytes, errors);
     QCOMPARE(answer.has_value(), accepted);
     if (accepted) {
-      QCOMPARE(*answer, model);
+      QCOMPARE(*answer, model.toUtf8());
       QCOMPARE(errors.str(), std::string());
     } else {
       QVERIFY2(QString::fromStdString(errors.str()).contains(reason), errors.str().c_str());
     }
+  }
+
+  // A name that is no UTF-8 (Windows-1251 bytes) comes through as its bytes, which name the file.
+  void modelArgumentKeepsTheBytesOfTheName() {
+    std::ostringstream errors;
+    const QByteArray name("/m/\xEC\xEE\xE4\xE5\xEB\xFC.ALF");
+    QCOMPARE(ModelArgument({"kaldo", name}, errors), std::optional<QByteArray>(name));
+    QCOMPARE(ModelArgument({"kaldo", "--", "-\xFF"}, errors), std::optional<QByteArray>("-\xFF"));
+    QCOMPARE(errors.str(), std::string());
   }
 
   void platformOnWayland_data() {

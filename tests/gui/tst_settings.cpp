@@ -23,6 +23,7 @@
 #include "model/IniFile.h"
 #include "model/Settings.h"
 #include "platform/ColourChooser.h"
+#include "platform/FrameGeometry.h"
 
 using namespace kaldo;
 using kaldo::test::ModalCatcher;
@@ -71,7 +72,8 @@ void ShowPage(int index) {
 // A click on the tick square of a check box (its row can be wider than its caption).
 void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
-QRect Bounds(const QWidget* w) { return QRect(w->pos(), w->size()); }
+// The outer bounds, which the file keeps.
+QRect Bounds(const QWidget* w) { return w->frameGeometry(); }
 
 }  // namespace
 
@@ -167,8 +169,7 @@ class TestSettings : public QObject {
   // Closing the script editor discards the working area; closing the program then must not
   // replace the area's saved bounds by the built-in ones.
   void discardedWorkAreaKeepsItsSavedBounds() {
-    App().WorkArea()->move(321, 222);
-    App().WorkArea()->resize(701, 381);
+    SetFrameGeometry(App().WorkArea(), QRect(321, 222, 701, 381));
     Restart();
     App().Editor()->close();
     QVERIFY(App().WorkArea() == nullptr);
@@ -205,7 +206,7 @@ class TestSettings : public QObject {
                             static_cast<QWidget*>(App().Editor()), static_cast<QWidget*>(Main())}) {
       QVERIFY2(window->width() <= 8192 && window->height() <= 8192, qPrintable(window->objectName()));
     }
-    QCOMPARE(Main()->width(), 1200);
+    QCOMPARE(Main()->frameGeometry().width(), 1200);  // the outer width, as kept
   }
 
   void floatingBarComesBackDocked() {

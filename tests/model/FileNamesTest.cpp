@@ -52,5 +52,29 @@ TEST(FileNames, SaveAsTakesTheChosenPathWithoutAModelExtensionAndAppendsBoth) {
   EXPECT_EQ(UnitTextPathForOpen(NamesForSaveAs("/d/model.ALF").modelPath), "/d/model.ald");
 }
 
+TEST(FileNames, UnitNameOfASavedFileName) {
+  struct Case {
+    std::string fileName;
+    std::optional<std::string> unit;
+  };
+  const Case cases[] = {
+      {"model", "model"},
+      {"\xD0\xBC\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C", "\xEC\xEE\xE4\xE5\xEB\xFC"},  // "модель" in UTF-8
+      {"\xEC\xEE\xE4\xE5\xEB\xFC", "\xEC\xEE\xE4\xE5\xEB\xFC"},  // already Windows-1251: no UTF-8
+      {"\xE4\xB8\xAD", std::nullopt},                                // a character Windows-1251 has not
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnitNameText(c.fileName), c.unit) << c.fileName;
+}
+
+TEST(FileNames, Utf8IsToldFromOtherBytes) {
+  const std::pair<std::string, bool> cases[] = {
+      {"plain", true},          {"\xD0\xBC", true},         {"\xF0\x9F\x98\x80", true},
+      {"\xEC\xEE", false},      {"\xD0", false},             {"\xC0\x80", false},  // cut short, overlong
+      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false},      // surrogate, too large
+  };
+  for (const auto& [bytes, utf8] : cases) EXPECT_EQ(IsUtf8(bytes), utf8) << bytes;
+}
+
 }  // namespace
 }  // namespace kaldo
