@@ -294,6 +294,7 @@ void TGlavNa1::ArrangeBars(const QList<BarPlace>& places) {
     removeToolBar(p.bar);
     p.bar->setVisible(visible);
   }
+  rows_ = rows;
   for (int row = 0; row < rows.size(); ++row) {
     if (row > 0) addToolBarBreak(Qt::TopToolBarArea);
     for (QToolBar* bar : rows[row]) {
@@ -302,6 +303,20 @@ void TGlavNa1::ArrangeBars(const QList<BarPlace>& places) {
       bar->setVisible(visible);
     }
   }
+}
+
+int TGlavNa1::WidthForEveryButton() const {
+  // A bar's own size hint holds its buttons and its handle; the docking area adds a little
+  // around each.
+  const int spacing = 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth) + 4;
+  int widest = 0;
+  for (const QList<QToolBar*>& row : rows_) {
+    int width = 0;
+    for (const QToolBar* bar : row)
+      if (!bar->isHidden()) width += bar->sizeHint().width() + spacing;
+    widest = std::max(widest, width);
+  }
+  return widest;
 }
 
 void TGlavNa1::UpdateViewMenu() {

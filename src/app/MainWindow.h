@@ -124,6 +124,9 @@ class TGlavNa1 : public QMainWindow {
     bool docked;
   };
   void ArrangeBars(const QList<BarPlace>& places);
+  // The client width at which every button of every docked row shows (none behind a bar's
+  // extension arrow).
+  int WidthForEveryButton() const;
   QProgressBar* Progress1Bar1 = nullptr;
   ProgressIndicator& ProgressOf() { return *progress_; }
   QAction* StartTB = nullptr;          // Run button
@@ -195,6 +198,7 @@ class TGlavNa1 : public QMainWindow {
   bool settingsRead_ = false;
   bool shownOnce_ = false;
   QList<BarPlace> builtInPlaces_;
+  QList<QList<QToolBar*>> rows_;  // the docked bars by rows, as last arranged
   std::unique_ptr<ProgressIndicator> progress_;
 };
 

@@ -50,6 +50,8 @@ constexpr int kLargestWindowSide = 8192;
 // managers' title bars and enough of its width to take hold of (for the main window its menu row
 // and menu buttons instead).
 constexpr WindowGrip kTitleBarGrip{100, 24};
+// The width of the borders of a window manager's frame, at most.
+constexpr int kFrameAllowance = 16;
 
 std::string Key(const QString& text) { return text.toStdString(); }
 
@@ -78,11 +80,15 @@ std::vector<WindowRect> AvailableAreas() {
   return areas;
 }
 
-// Gives the window its saved outer bounds, moved back onto the screen when what the user takes
-// hold of would lie off it.
-void LoadBounds(const IniFile& file, QWidget* window, const WindowKeys& keys, WindowGrip grip = kTitleBarGrip) {
-  const QRect saved = SavedBounds(file, keys);
+// Gives the window its saved outer bounds (at least `leastWidth` wide, as far as the widest screen
+// allows), moved back onto the screen when what the user takes hold of would lie off it.
+void LoadBounds(const IniFile& file, QWidget* window, const WindowKeys& keys, WindowGrip grip = kTitleBarGrip,
+                int leastWidth = 0) {
+  QRect saved = SavedBounds(file, keys);
   if (!window) return;
+  int widestScreen = 0;
+  for (const WindowRect& area : AvailableAreas()) widestScreen = std::max(widestScreen, area.width);
+  if (saved.width() < leastWidth) saved.setWidth(widestScreen > 0 ? std::min(leastWidth, widestScreen) : leastWidth);
   const WindowRect placed = PlaceOnScreen({saved.left(), saved.top(), saved.width(), saved.height()}, grip, AvailableAreas());
   SetFrameGeometry(window, QRect(placed.left, placed.top, placed.width, placed.height));
 }
@@ -169,8 +175,9 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
     // The main window's menus are in its menu row, under the title bar.
     const QToolBar* menus = main->Bar(QStringLiteral("MenuBar"));
     const QSize row = menus && !menus->isHidden() ? menus->sizeHint() : QSize();
-    LoadBounds(file, main, kMainKeys,
-               {std::max(kTitleBarGrip.width, row.width()), kTitleBarGrip.height + row.height()});
+    // Wide enough for every button of its rows: a bar that floated comes back in a row of its own.
+    LoadBounds(file, main, kMainKeys, {std::max(kTitleBarGrip.width, row.width()), kTitleBarGrip.height + row.height()},
+               main->WidthForEveryButton() + kFrameAllowance);
   }
 
   PlainEditorValues standIn = DefaultEditorValues();
