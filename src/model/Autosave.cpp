@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "model/DataFolder.h"
 #include "model/FileErrors.h"
 #include "model/FileNames.h"
 #include "model/ModelFile.h"
@@ -26,21 +27,6 @@ constexpr std::string_view kFileStart = "autosave-";
 constexpr std::string_view kTemporaryStart = ".kaldo-";
 // An index is a few lines; anything longer is not one.
 constexpr std::size_t kLargestIndex = 64 * 1024;
-
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string StateFolder() {
-  std::string base = EnvOrEmpty("XDG_STATE_HOME");
-  // A relative value is to be ignored, as the base directory rules say.
-  if (base.empty() || base.front() != '/') {
-    const std::string home = EnvOrEmpty("HOME");
-    base = (home.empty() ? std::string(".") : home) + "/.local/state";
-  }
-  return base + "/kaldo";
-}
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -156,8 +142,9 @@ bool FileHoldsHash(const std::string& path, const std::string& hash, std::size_t
 }  // namespace
 
 std::string AutosaveFolder() {
-  const std::string home = EnvOrEmpty("KALDO_HOME");
-  return (home.empty() ? StateFolder() : WithoutTrailingSlash(home)) + "/autosave";
+  const char* home = std::getenv("KALDO_HOME");
+  if (home != nullptr && *home != '\0') return WithoutTrailingSlash(home) + "/autosave";
+  return XdgBaseFolder("XDG_STATE_HOME", ".local/state") + "/kaldo/autosave";
 }
 
 std::string AutosaveModelFileName(long long generation) {

@@ -417,6 +417,18 @@ class TestFileCommands : public QObject {
     QCOMPARE(bar->value(), 0);
   }
 
+  // An empty net gives the reader and the writer no object to count: the bar would show its busy
+  // animation (and use the processor) for as long as the program runs.
+  void theProgressBarRestsAfterAnEmptyModelIsSavedAndOpened() {
+    QProgressBar* bar = W().main->Progress1Bar1;
+    QVERIFY(W().main->SaveAs(Path(QStringLiteral("empty"))));
+    QVERIFY2(bar->maximum() > bar->minimum(), "busy after Save As");
+    ModalCatcher catcher;
+    QVERIFY(W().main->OpenFileName(Path(QStringLiteral("empty.ALF")), true));
+    QVERIFY2(bar->maximum() > bar->minimum(), "busy after Open");
+    QCOMPARE(bar->value(), 0);
+  }
+
   // ---------------------------------------------------------------- the modified flag
 
   void theFlagFollowsEditsNotViews_data() {
