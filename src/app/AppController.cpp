@@ -188,6 +188,7 @@ std::optional<AutosaveSnapshot> AppController::SnapshotForAutosave() const {
 }
 
 void AppController::OfferRecovery() {
+  if (!autosave_->Usable()) return;  // what is there belongs to a session still running
   const std::string folder = AutosaveFolder();
   const std::optional<kaldo::Autosave> left = FindAutosave(folder);
   if (!left) {

@@ -15,6 +15,7 @@ namespace kaldo {
 AutosaveKeeper::AutosaveKeeper(ModelDocument& document, std::function<std::optional<AutosaveSnapshot>()> snapshot,
                                QWidget* messageParent)
     : document_(document), snapshot_(std::move(snapshot)), messageParent_(messageParent) {
+  lock_ = folderLock_.Acquire(AutosaveFolder());
   connect(&timer_, &QTimer::timeout, this, &AutosaveKeeper::WriteNow);
   connect(&document_, &ModelDocument::modifiedChanged, this, &AutosaveKeeper::ModifiedChanged);
   FollowSetting();
@@ -40,7 +41,7 @@ void AutosaveKeeper::ModifiedChanged(bool modified) {
 }
 
 bool AutosaveKeeper::WriteNow() {
-  if (!document_.Modified() || !document_.ChangedSinceAutosave()) return false;
+  if (!Usable() || !document_.Modified() || !document_.ChangedSinceAutosave()) return false;
   const std::optional<AutosaveSnapshot> now = snapshot_();
   if (!now) return false;
   const std::string folder = AutosaveFolder();
@@ -65,7 +66,7 @@ bool AutosaveKeeper::WriteNow() {
 }
 
 void AutosaveKeeper::Discard() {
-  if (!owned_) return;
+  if (!owned_ || !Usable()) return;
   RemoveAutosave(AutosaveFolder());
   owned_ = false;
 }

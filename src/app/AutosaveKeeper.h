@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "model/Autosave.h"
+
 class QWidget;
 
 namespace kaldo {
@@ -40,6 +42,9 @@ class AutosaveKeeper : public QObject {
   void Discard();
   // A left autosave of that generation was restored: it is this session's from now on.
   void TakeOver(long long generation);
+  // False while another session (of another data folder) holds the autosave folder: this one
+  // then neither writes there nor offers what is left there.
+  bool Usable() const { return lock_ != AutosaveLock::State::Taken; }
 
   QTimer& Timer() { return timer_; }
 
@@ -50,6 +55,8 @@ class AutosaveKeeper : public QObject {
   std::function<std::optional<AutosaveSnapshot>()> snapshot_;
   QWidget* messageParent_;
   QTimer timer_;
+  AutosaveLock folderLock_;
+  AutosaveLock::State lock_ = AutosaveLock::State::Failed;
   long long generation_ = 0;  // the last one written or taken over
   bool owned_ = false;
   bool failureShown_ = false;

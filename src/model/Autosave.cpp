@@ -1,6 +1,8 @@
 #include "model/Autosave.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +239,24 @@ long long NextAutosaveGeneration(const std::string& folder) {
   if (ReadFileBytes(folder + "/" + kAutosaveIndexName, text, kLargestIndex) != 0) return 1;
   const std::optional<AutosaveIndex> index = ReadAutosaveIndex(text);
   return index ? index->generation + 1 : 1;
+}
+
+AutosaveLock::~AutosaveLock() { Release(); }
+
+AutosaveLock::State AutosaveLock::Acquire(const std::string& folder) {
+  Release();
+  if (MakeFolder(folder) != 0) return State::Failed;
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return State::Failed;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return State::Held;
+  const int error = errno;
+  Release();
+  return error == EWOULDBLOCK ? State::Taken : State::Failed;
+}
+
+void AutosaveLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void RemoveAutosave(const std::string& folder) {

@@ -57,6 +57,26 @@ long long NextAutosaveGeneration(const std::string& folder);
 // folder itself and anything else in it stay.
 void RemoveAutosave(const std::string& folder);
 
+// One session at a time uses an autosave folder: it holds a lock on the folder for as long as it
+// runs (the system lets go of it when the process ends, however it ends). A second session, of
+// another data folder, finds the folder taken and neither writes there nor offers what it holds,
+// which belongs to a session that is still running.
+class AutosaveLock {
+ public:
+  enum class State { Held, Taken, Failed };
+  AutosaveLock() = default;
+  ~AutosaveLock();
+  AutosaveLock(const AutosaveLock&) = delete;
+  AutosaveLock& operator=(const AutosaveLock&) = delete;
+  // Makes the folder when missing and locks it. Taken: another session holds it; Failed: the
+  // folder cannot be made or locked (writes will say why).
+  State Acquire(const std::string& folder);
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
 // The index as written, and read back (none for text that is not such an index). The path is
 // written with "%", CR and LF as "%25", "%0D", "%0A", so that any path fits one line.
 struct AutosaveIndex {

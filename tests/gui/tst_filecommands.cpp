@@ -739,6 +739,26 @@ class TestFileCommands : public QObject {
     QVERIFY(!FindAutosave(Fs(AutosaveFolderPath())).has_value());
   }
 
+  // Another session (of another data folder, with the same autosave folder) holds the folder:
+  // what is there is its live autosave, neither offered nor written over here.
+  void aSecondSessionLeavesTheFirstOnesAutosaveAlone() {
+    OpenM();
+    PlaceCircle();
+    QVERIFY(W().program->Autosaving().WriteNow());
+    const std::optional<Autosave> first = FindAutosave(Fs(AutosaveFolderPath()));
+    QVERIFY(first.has_value());
+    ModalCatcher catcher;
+    AppController second;
+    second.MainWindow()->show();
+    QTest::qWait(50);
+    QCOMPARE(catcher.texts, QStringList{});
+    QVERIFY(!second.Autosaving().Usable());
+    second.Document().NetEdited();
+    QVERIFY(!second.Autosaving().WriteNow());
+    second.Autosaving().Discard();
+    QCOMPARE(FindAutosave(Fs(AutosaveFolderPath())), first);
+  }
+
   void theAutosaveIntervalIsOnTheEditorPage() {
     Settings.Extensions.AutosaveSeconds = 60;
     TSetupForm* dialog = W().program->SetupDialog();

@@ -227,6 +227,43 @@ TEST_F(AutosaveFolderTest, RemovalTakesOurFilesOnlyAndStaleTemporaries) {
   RemoveAutosave(root_ / "never made");  // nothing there: nothing happens
 }
 
+TEST_F(AutosaveFolderTest, OneSessionAtATimeHoldsTheFolderUntilItEnds) {
+  AutosaveLock first;
+  EXPECT_EQ(first.Acquire(folder_), AutosaveLock::State::Held);
+  EXPECT_TRUE(fs::is_directory(folder_));
+  AutosaveLock second;
+  EXPECT_EQ(second.Acquire(folder_), AutosaveLock::State::Taken);
+  first.Release();
+  EXPECT_EQ(second.Acquire(folder_), AutosaveLock::State::Held);
+  second.Release();
+  // A session killed while it holds the folder lets go of it.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t session = fork();
+  ASSERT_GE(session, 0);
+  if (session == 0) {
+    AutosaveLock held;
+    const char state = held.Acquire(folder_) == AutosaveLock::State::Held ? 'h' : 'x';
+    if (::write(ready[1], &state, 1) != 1) _exit(1);
+    ::pause();
+    _exit(0);
+  }
+  char state = 0;
+  ASSERT_EQ(::read(ready[0], &state, 1), 1);
+  EXPECT_EQ(state, 'h');
+  EXPECT_EQ(second.Acquire(folder_), AutosaveLock::State::Taken);
+  ::kill(session, SIGKILL);
+  ::waitpid(session, nullptr, 0);
+  EXPECT_EQ(second.Acquire(folder_), AutosaveLock::State::Held);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  // A folder that cannot be made.
+  const std::string blocked = (root_ / "file").string();
+  WriteBytes(blocked, "a file");
+  EXPECT_EQ(AutosaveLock().Acquire(blocked + "/autosave"), AutosaveLock::State::Failed);
+  EXPECT_EQ(Names(), std::set<std::string>{});  // the lock leaves no file of its own
+}
+
 // A child writes autosaves one after another and is killed at random moments. After every kill
 // each file in the folder is some generation's whole file (or a temporary of the killed write,
 // which the next write removes), and the autosave offered is the last one whose index was
