@@ -1,6 +1,9 @@
 // The desktop program's command line: --help and --version answer without a window system,
 // the model argument (with "--" for names beginning with "-"), unknown options refused, and the
 // X11 platform chosen in a Wayland session with XWayland.
+#include <csignal>
+
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -173,6 +176,30 @@ class TestCommandLine : public QObject {
     QFETCH(QStringList, arguments);
     QFETCH(QString, chosen);
     QCOMPARE(PlatformToChoose({qtQpaPlatform, waylandDisplay, sessionType, display}, arguments), chosen);
+  }
+
+  // A file size limit makes a write fail with its reason (EFBIG) instead of ending the program
+  // with the model unsaved: the running program ignores SIGXFSZ.
+  void theRunningProgramIgnoresTheFileSizeSignal() {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KALDO_HOME"), home.path());
+    env.insert(QStringLiteral("KALDO_NO_REGISTER"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KALDO_PROGRAM), QStringList{});
+    QVERIFY(program.waitForStarted());
+    auto ignored = [&] {
+      QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+      if (!status.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGXFSZ - 1)) & 1) != 0;
+      return false;
+    };
+    QTRY_VERIFY(ignored());
+    program.kill();
+    program.waitForFinished();
   }
 
   // The manual page names every option the help names, so it cannot fall behind.
