@@ -7,7 +7,8 @@ build=${1:-$root/build}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev nlohmann-json3-dev
-          libcli11-dev libxml2-dev libxml2-utils qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+          libcli11-dev libxml2-dev libxml2-utils qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          openbox xdotool x11-utils)
 source "$root/scripts/packages.sh"
 EnsurePackages "${packages[@]}"
 
