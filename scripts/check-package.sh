@@ -69,7 +69,7 @@ help=$(as_nobody kaldo --help)
 
 step "kaldo-cli run /usr/share/kaldo/examples/bank.ALF --takts 20"
 as_nobody kaldo-cli run /usr/share/kaldo/examples/bank.ALF --takts 20 --trace "$home/bank.jsonl"
-[ "$(tail -n 1 "$home/bank.jsonl")" = '{"end":"completed","takt":20}' ] || fail "bank run did not complete"
+[ "$(tail -n 1 "$home/bank.jsonl")" = '{"type":"end","end":"completed","takt":20}' ] || fail "bank run did not complete"
 as_nobody kaldo-cli run /usr/share/kaldo/examples/attributes.ALF --takts 20 \
   --settings /usr/share/kaldo/examples/attributes.ini >/dev/null
 [ -s "$home/.config/kaldo/attributesstat.txt" ] || fail "statistics file not in ~/.config/kaldo"
