@@ -36,6 +36,7 @@ if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then fail "lintian re
 
 work=$(mktemp -d)
 chmod 711 "$work"  # nobody reaches its home inside
+touch "$work/start"  # files older than this are not the programs' doing
 home=$work/home
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@"; }
 remove_package() {
@@ -90,7 +91,7 @@ wait "$program" || true
 [ ! -e "$home/.local/share/mime/packages/kaldo.xml" ] || fail "a per-user MIME package was written"
 
 step "nothing written outside the home folder"
-written=$(find /usr /tmp /var/tmp -xdev -user nobody 2>/dev/null | grep -v "^$work" || true)
+written=$(find /usr /tmp /var/tmp -xdev -user nobody -newer "$work/start" 2>/dev/null | grep -v "^$work" || true)
 [ -z "$written" ] || fail "files written by the programs outside their home: $written"
 
 step "desktop entry, metainfo, MIME type, icons, manual pages"
