@@ -52,28 +52,32 @@ UnitText SplitStatements(const UnitText& lines) {
 }
 
 // ExtractProcedure: past the implementation line, the first line holding the key as a word is
-// the header; the body follows line by line, depth counted by lines, until depth returns to 0.
+// the header.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines) {
-  UnitText result;
   bool pastImplementation = false;
-  bool inBody = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (ContainsNoCase(lines[i], kImplementationWord)) pastImplementation = true;
+    if (pastImplementation && ContainsWord(key, lines[i])) return ExtractProcedureAt(lines, i);
+  }
+  return {};
+}
+
+// The body follows the header line by line, depth counted by lines, until depth returns to 0.
+UnitText ExtractProcedureAt(const UnitText& lines, std::size_t header) {
+  UnitText result{lines[header]};
   long long depth = 0;
-  for (const auto& line : lines) {
-    if (ContainsNoCase(line, kImplementationWord)) pastImplementation = true;
-    if (inBody && !line.empty()) {
-      const bool opens = Contains(line, '{');
-      const bool closes = Contains(line, '}');
-      if (opens && !closes) ++depth;
-      if (closes && !opens) --depth;
-      if (depth <= 0) {
-        result.emplace_back(kBodyEnd);
-        return result;
-      }
-      result.push_back(line);
-    } else if (pastImplementation && !inBody && ContainsWord(key, line)) {
-      result.push_back(line);
-      inBody = true;
+  for (std::size_t i = header + 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty()) continue;
+    const bool opens = Contains(line, '{');
+    const bool closes = Contains(line, '}');
+    if (opens && !closes) ++depth;
+    if (closes && !opens) --depth;
+    if (depth <= 0) {
+      result.emplace_back(kBodyEnd);
+      return result;
     }
+    result.push_back(line);
   }
   return result;
 }

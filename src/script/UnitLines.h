@@ -20,6 +20,8 @@ UnitText SplitStatements(const UnitText& lines);
 // The header line of the implementation section that holds `key` as a word, the body lines from
 // the opening "{" on, and "};" in place of the closing line. Empty when no header is found.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines);
+// The same for the header standing at line `header` (from 0, within the lines).
+UnitText ExtractProcedureAt(const UnitText& lines, std::size_t header);
 
 // True when the first occurrence of `name` in `line` (Latin case folded) stands as a whole word.
 bool ContainsWord(std::string_view name, std::string_view line);

@@ -96,8 +96,8 @@ std::string Indexed(std::string_view name, int j) {
 const UnitText& RunEngine::ProcedureBase(const std::string& header) {
   auto it = preparedBase_.find(header);
   if (it != preparedBase_.end()) return it->second;
-  UnitText list = NormaliseLines(ExtractProcedure(header, editorLines_));
-  list = InlineProcedures(list, procedureTable_, editorLines_);
+  UnitText list = NormaliseLines(inliner_->Unit().ExtractProcedure(header));
+  list = inliner_->Inline(list);
   return preparedBase_.emplace(header, std::move(list)).first->second;
 }
 
@@ -230,7 +230,7 @@ void RunEngine::ReadGeneratorProcedure(TimageS& element) {
   if (it == generatorBase_.end())
     it = generatorBase_
              .emplace(element.ProcNameOnChange,
-                      NormaliseLines(ExtractProcedure(element.ProcNameOnChange, editorLines_)))
+                      NormaliseLines(inliner_->Unit().ExtractProcedure(element.ProcNameOnChange)))
              .first;
   UnitText list;
   try {

@@ -53,11 +53,9 @@ void RunEngine::RequireAttributeCount() const {
 
 void RunEngine::SetUp() {
   RequireAttributeCount();
-  editorLines_ = unit_.CurrentLines();
-  unitCopy_ = NormaliseLines(editorLines_);
+  TakeUnitText();
   if (settings_.Start_Stat) statLog_.emplace(control_.StatisticsPath());
   markCounters_.assign(static_cast<std::size_t>(std::max(net_.KolMark, 0)) + 1, 0);
-  procedureTable_ = BuildProcedureTable(unitCopy_);
   ResetElementsForRun();
   CreateStartingTokens();
   TokensChanged();
@@ -67,11 +65,20 @@ UnitText RunEngine::PrepareForNewTokenAt(TimageS& element) {
   // Every token holds KolAtribFishki + 1 attributes: a count outside its range is refused here
   // as at a run's start.
   RequireAttributeCount();
+  TakeUnitText();
+  const int token = CreateTokenOn(element);
+  return PrepareProcedure(element.ProcNameOnChange, token, element);
+}
+
+// The unit copy and the procedure table of the run, and their indexes.
+void RunEngine::TakeUnitText() {
+  inliner_.reset();
+  preparedBase_.clear();
+  generatorBase_.clear();
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
   procedureTable_ = BuildProcedureTable(unitCopy_);
-  const int token = CreateTokenOn(element);
-  return PrepareProcedure(element.ProcNameOnChange, token, element);
+  inliner_.emplace(editorLines_, procedureTable_);
 }
 
 void RunEngine::ResetElementsForRun() {
@@ -88,7 +95,7 @@ void RunEngine::ResetElementsForRun() {
 }
 
 void RunEngine::CreateStartingTokens() {
-  UnitText statements = SplitStatements(NormaliseLines(ExtractProcedure(kMainKey, editorLines_)));
+  UnitText statements = SplitStatements(NormaliseLines(inliner_->Unit().ExtractProcedure(kMainKey)));
   for (std::size_t i = 0; i < statements.size(); ++i) {
     std::string value(kNoStringArgument);
     if (ContainsWord(kCreateFishkaOne, statements[i])) {
@@ -127,6 +134,7 @@ void RunEngine::TokensChanged() {
 
 void RunEngine::ReleaseRun() {
   tokens_.ReleaseAll();
+  inliner_.reset();
   procedureTable_.clear();
   preparedBase_.clear();
   generatorBase_.clear();

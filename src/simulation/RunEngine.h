@@ -9,6 +9,7 @@
 
 #include "model/Net.h"
 #include "model/Settings.h"
+#include "script/UnitIndex.h"
 #include "script/UnitLines.h"
 #include "script/UnitText.h"
 #include "simulation/NetCache.h"
@@ -99,6 +100,7 @@ class RunEngine {
   // Throws RunLimitReached when the run has created kMaxTokensPerRun tokens.
   void RequireTokenRoom() const;
   void SetAttributes(int tokenNumber, const std::string& value);
+  void TakeUnitText();
   void ResetElementsForRun();
   const std::vector<int>& MarkNumbers();
   void CreateStartingTokens();
@@ -116,6 +118,8 @@ class RunEngine {
   UnitText editorLines_;  // the editor's lines, fixed for the run
   UnitText unitCopy_;     // after NormaliseLines
   TArrayProcedur procedureTable_;
+  // The unit text and the procedure table indexed, once per run (they are fixed while it lasts).
+  std::optional<Inliner> inliner_;
   std::vector<int> markCounters_;
   // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending:
   // the only ones ProcessMarks can act on. KolMark may be far above the marks a net holds.
