@@ -28,6 +28,8 @@ bool ContainsWord(std::string_view name, std::string_view line);
 
 // In every line where ContainsWord holds, the first occurrence of `name` becomes `value`.
 UnitText ReplaceWord(const UnitText& lines, std::string_view name, std::string_view value);
+// The same for one line, in place; true when its text changed.
+bool ReplaceWordInLine(std::string& line, std::string_view name, std::string_view value);
 
 // The declaration texts of the interface section that contain `word`, in line order.
 std::vector<std::string> FindDeclarations(std::string_view word, const UnitText& lines);

@@ -37,6 +37,8 @@ RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard&
       cache_(net),
       tokens_(StyleFrom(settings)) {}
 
+RunEngine::~RunEngine() = default;
+
 std::string RunEngine::FinishStatLog() {
   if (!statLog_) return "";
   std::string error = statLog_->Finish();
@@ -79,6 +81,12 @@ void RunEngine::TakeUnitText() {
   unitCopy_ = NormaliseLines(editorLines_);
   procedureTable_ = BuildProcedureTable(unitCopy_);
   inliner_.emplace(editorLines_, procedureTable_);
+  attributeValueNames_.clear();
+  installAtribNames_.clear();
+  for (int j = 0; j <= settings_.KolAtribFishki; ++j) {
+    attributeValueNames_.push_back("Return_ZnazhFishka[" + std::to_string(j) + "]");
+    installAtribNames_.push_back("Install__Atrib[" + std::to_string(j) + "]");
+  }
 }
 
 void RunEngine::ResetElementsForRun() {

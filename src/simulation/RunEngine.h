@@ -1,14 +1,16 @@
 #pragma once
 // The work of a run on its thread: set-up, the token turns of a takt, the token rules and the
 // built-in routines of element procedures. One engine per run; TRunHeard drives it.
-#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Net.h"
 #include "model/Settings.h"
+#include "script/ScannedLines.h"
 #include "script/UnitIndex.h"
 #include "script/UnitLines.h"
 #include "script/UnitText.h"
@@ -46,6 +48,7 @@ class RunEngine {
   // `control` answers ContinuousRun and takes Stop_ped / Run_ned.
   RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard& control,
             const TSettings& settings);
+  ~RunEngine();
 
   // Set-up steps 1 to 6 (unit copy, StatLog, MarkCounters, procedure table, element reset,
   // starting tokens). Throws RunFailure.
@@ -83,6 +86,35 @@ class RunEngine {
 
  private:
   struct Visit;  // per-visit working values
+  // Steps 1 to 3 of PrepareProcedure for one header, done once per run, with the value names
+  // of Table 1 each line holds (bit k: the k-th name; the bit after them: Return_ZnazhFishka[).
+  struct ProcedureBase {
+    ScannedLines lines;
+    std::vector<std::uint16_t> valueNames;
+    bool anyValueName = false;
+  };
+  // A statement list of the engine's own: a visit prepares a second procedure (the
+  // destination's) while it still reads the first, so lists are lent out and given back in the
+  // reverse order.
+  class PreparedList {
+   public:
+    explicit PreparedList(RunEngine& engine) : engine_(engine) {
+      if (engine.listsInUse_ == engine.listPool_.size()) engine.listPool_.push_back(std::make_unique<ScannedLines>());
+      lines_ = engine.listPool_[engine.listsInUse_++].get();
+    }
+    ~PreparedList() { --engine_.listsInUse_; }
+    PreparedList(const PreparedList&) = delete;
+    PreparedList& operator=(const PreparedList&) = delete;
+    ScannedLines& operator*() const { return *lines_; }
+    ScannedLines* operator->() const { return lines_; }
+
+   private:
+    RunEngine& engine_;
+    ScannedLines* lines_ = nullptr;
+  };
+  const ProcedureBase& BaseOf(const std::string& header);
+  void PrepareInto(ScannedLines& list, const std::string& header, int tokenNumber, const TimageS& element);
+  void PutValueNames(ScannedLines& list, const ProcedureBase& base, int tokenNumber, const TimageS& element);
   void TransitionVisit(int tokenNumber, TimageS& t, int takt);
   TimageS* ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber);
   void Move(Visit& visit);
@@ -104,7 +136,6 @@ class RunEngine {
   void ResetElementsForRun();
   const std::vector<int>& MarkNumbers();
   void CreateStartingTokens();
-  const UnitText& ProcedureBase(const std::string& header);
   void TokensChanged();
 
   Net& net_;
@@ -130,8 +161,14 @@ class RunEngine {
   std::uint64_t pendingChange_ = 0;  // the token layer's change serial last told to the view
   // Steps 1 to 3 of PrepareProcedure (extract, normalise, inline) per header: they depend only
   // on the unit text and the procedure table, fixed while the run lasts.
-  std::map<std::string, UnitText> preparedBase_;
-  std::map<std::string, UnitText> generatorBase_;
+  std::unordered_map<std::string, std::unique_ptr<ProcedureBase>> preparedBase_;
+  std::unordered_map<std::string, ScannedLines> generatorBase_;
+  // The statement lists lent to the visits (see PreparedList).
+  std::vector<std::unique_ptr<ScannedLines>> listPool_;
+  std::size_t listsInUse_ = 0;
+  // "Return_ZnazhFishka[j]" and "Install__Atrib[j]" for j = 0 .. KolAtribFishki.
+  std::vector<std::string> attributeValueNames_;
+  std::vector<std::string> installAtribNames_;
 };
 
 }  // namespace kaldo

@@ -60,7 +60,9 @@ void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
 }
 
 void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
-  const UnitText list = PrepareProcedure(t.ProcNameOnChange, tokenNumber, t);
+  PreparedList prepared(*this);
+  PrepareInto(*prepared, t.ProcNameOnChange, tokenNumber, t);
+  const ScannedLines& list = *prepared;
   Visit visit;
   visit.token = tokenNumber;
   visit.takt = takt;
