@@ -6,12 +6,14 @@
 //  - procedure_ns: every waiting transition has the 8-line procedure below;
 //  - ratio: procedure_ns / empty_ns, both measured in the same iteration.
 // Chains of 20, 200, 2,000 and 20,000 hold 10^2 to 10^5 elements; an empty turn should cost
-// the same at every size.
+// the same at every size. The takts are timed from the end of set-up to the end of the last one.
 // usage: build/bench_token_turn_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/Net.h"
 #include "model/Settings.h"
@@ -39,16 +41,20 @@ const UnitText kProcedure = {
     "};",
 };
 
-UnitText Unit(bool withProcedure) {
+// `mainLines` stand in Main (the tokens made at set-up).
+UnitText Unit(bool withProcedure, const std::vector<std::string>& mainLines = {}) {
   UnitText unit = {"Unit chains;", "interface", "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);"};
   if (withProcedure) unit.push_back(kWaitHeader);
-  unit.insert(unit.end(), {"implementation", "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);", "{", "};"});
+  unit.insert(unit.end(), {"implementation", "Procedure Main(N_Perexoda: integer; Name_Vishka: stroka);", "{"});
+  unit.insert(unit.end(), mainLines.begin(), mainLines.end());
+  unit.push_back("};");
   if (withProcedure) unit.insert(unit.end(), kProcedure.begin(), kProcedure.end());
   unit.push_back("end.");
   return unit;
 }
 
-std::unique_ptr<Net> BuildChains(int chains, int delay, bool withProcedure) {
+// `fed`: each mark feeds its queue; otherwise the marks stand alone (a run needs one).
+std::unique_ptr<Net> BuildChains(int chains, int delay, bool withProcedure, bool fed = true) {
   auto net = std::make_unique<Net>();
   auto add = [&](std::string_view kind, int x, int y, int parametr) {
     const std::string name = net->NextName(kind);
@@ -68,7 +74,7 @@ std::unique_ptr<Net> BuildChains(int chains, int delay, bool withProcedure) {
     TimageS* place = add(kCircle, x + 150, y, 0);
     TimageS* sink = add(kPerexod, x + 200, y, 0);
     if (withProcedure) wait->ProcNameOnChange = kWaitHeader;
-    arc(mark, queue);
+    if (fed) arc(mark, queue);
     arc(queue, wait);
     arc(wait, place);
     arc(place, sink);
@@ -76,18 +82,27 @@ std::unique_ptr<Net> BuildChains(int chains, int delay, bool withProcedure) {
   return net;
 }
 
-// Seconds of a headless run of `takts` takts.
+// A view that shows nothing and notes when set-up ends and when the last takt ends.
+class TimingView final : public NullRunView {
+ public:
+  void TaktDone(int takt) override {
+    if (takt == 0) start = std::chrono::steady_clock::now();
+    end = std::chrono::steady_clock::now();
+  }
+  std::chrono::steady_clock::time_point start, end;
+};
+
+// Seconds of the takts of a headless run of `takts` takts (set-up left out).
 double Run(int chains, int takts, bool withProcedure) {
   auto net = BuildChains(chains, takts + 1, withProcedure);
   FixedUnitSource unit(Unit(withProcedure));
-  NullRunView view;
+  TimingView view;
   RunRequest request;
   request.RunLength = takts;
   request.continuousAtStart = true;
   TRunHeard run(*net, unit, view, request);
-  const auto start = std::chrono::steady_clock::now();
   run.Execute();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(view.end - view.start).count();
 }
 
 void BM_TokenTurn(benchmark::State& state) {
@@ -108,6 +123,40 @@ void BM_TokenTurn(benchmark::State& state) {
   state.counters["ratio"] = empty > 0 ? procedure / empty : 0;
   SetClock(nullptr);
 }
+
+// Empty turns alone: the chains' marks feed nothing and Main puts four tokens on every queue,
+// so each takt is nothing but waiting turns. All sizes run in each iteration, and each size's
+// cost is given against the smallest net's (the floor measured beside it).
+double WaitingTurns(int chains, int takts) {
+  auto net = BuildChains(chains, takts + 1, false, false);
+  std::vector<std::string> starts;
+  for (int i = 1; i <= chains; ++i)
+    for (int k = 0; k < 4; ++k) starts.push_back("CreateFishka_One := OVAL" + std::to_string(i) + ";");
+  FixedUnitSource unit(Unit(false, starts));
+  TimingView view;
+  RunRequest request;
+  request.RunLength = takts;
+  request.continuousAtStart = true;
+  TRunHeard run(*net, unit, view, request);
+  run.Execute();
+  const double turns = 4.0 * chains * takts;
+  return std::chrono::duration<double>(view.end - view.start).count() * 1e9 / turns;
+}
+
+void BM_EmptyTurnBySize(benchmark::State& state) {
+  Settings = DefaultSettings();
+  SetClock(std::make_shared<FixedClock>(1000));
+  const int sizes[] = {20, 200, 2000, 20000};  // chains: 10^2 to 10^5 elements
+  double ns[4] = {};
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) ns[i] += WaitingTurns(sizes[i], 20);
+  }
+  const char* names[] = {"ns_1e2", "ns_1e3", "ns_1e4", "ns_1e5"};
+  for (int i = 0; i < 4; ++i) state.counters[names[i]] = ns[i] / state.iterations();
+  state.counters["ratio_1e5"] = ns[3] / ns[0];
+  SetClock(nullptr);
+}
+BENCHMARK(BM_EmptyTurnBySize)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TokenTurn)
     ->Args({20, 20})      // 10^2 elements

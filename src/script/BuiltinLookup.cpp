@@ -79,6 +79,7 @@ std::int32_t IntArgumentOf(std::string_view name, const UnitText& list) {
 }
 
 std::int32_t IntArgumentOf(std::string_view name, const ScannedLines& list) {
+  if (list.empty()) return kNoIntArgument;
   const CharSet wanted = CharsOf(name);
   return IntArgument(name, list.Lines(), [&](std::size_t i) { return MayHold(list.Glance(i).chars, wanted); });
 }
@@ -88,6 +89,7 @@ std::string StringArgumentOf(std::string_view name, const UnitText& list) {
 }
 
 std::string StringArgumentOf(std::string_view name, const ScannedLines& list) {
+  if (list.empty()) return std::string(kNoStringArgument);
   const CharSet wanted = CharsOf(name);
   return StringArgument(name, list.Lines(), [&](std::size_t i) { return MayHold(list.Glance(i).chars, wanted); });
 }

@@ -154,19 +154,36 @@ const RunEngine::ProcedureBase& RunEngine::BaseOf(const std::string& header) {
   return *preparedBase_.emplace(header, std::move(base)).first->second;
 }
 
+void RunEngine::PreparedList::Prepare(const ProcedureBase& base, int tokenNumber, const TimageS& element) {
+  Lend();
+  try {
+    engine_.PrepareInto(*lines_, base, element.ProcNameOnChange, tokenNumber, element);
+  } catch (...) {
+    --engine_.listsInUse_;  // no destructor runs for a constructor that throws
+    lent_ = false;
+    throw;
+  }
+}
+
+const RunEngine::ProcedureBase& RunEngine::LearnBaseOf(const TimageS& element) {
+  if (baseOfElement_.size() <= element.ElementIndex) baseOfElement_.resize(element.ElementIndex + 1, nullptr);
+  const ProcedureBase*& base = baseOfElement_[element.ElementIndex];
+  if (base == nullptr) base = &BaseOf(element.ProcNameOnChange);
+  return *base;
+}
+
 // PrepareProcedure: extract, normalise, inline, the value names of Table 1, expressions, ifs.
 UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
                                      const TimageS& element) {
   PreparedList list(*this);
-  PrepareInto(*list, header, tokenNumber, element);
+  PrepareInto(*list, BaseOf(header), header, tokenNumber, element);
   return list->Lines();
 }
 
 // Steps 1 to 3 come from the run's base; an empty list stays empty through every later step
 // (no function is called, so the clock is not read).
-void RunEngine::PrepareInto(ScannedLines& list, const std::string& header, int tokenNumber,
-                            const TimageS& element) {
-  const ProcedureBase& base = BaseOf(header);
+void RunEngine::PrepareInto(ScannedLines& list, const ProcedureBase& base, const std::string& header,
+                            int tokenNumber, const TimageS& element) {
   list.Assign(base.lines);
   if (list.empty()) return;
   if (base.anyValueName) PutValueNames(list, base, tokenNumber, element);
@@ -216,11 +233,8 @@ void RunEngine::PutValueNames(ScannedLines& list, const ProcedureBase& base, int
 }
 
 // ApplyBuiltins(token, E): E's procedure prepared for the token, then Table 2 in order.
-void RunEngine::ApplyBuiltins(int tokenNumber, TimageS& element) {
-  const char kind = KindLetter(element.Name);
-  if (kind != kKindCircle && kind != kKindOval && kind != kKindPerexod) return;
-  PreparedList prepared(*this);
-  PrepareInto(*prepared, element.ProcNameOnChange, tokenNumber, element);
+void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
+  const PreparedList prepared(*this, tokenNumber, element);
   const ScannedLines& list = *prepared;
   if (list.empty()) return;  // no statement names a built-in
   const int lastAtrib = settings_.KolAtribFishki;
@@ -294,8 +308,7 @@ void RunEngine::CreateOneToken(const std::string& value) {
   const std::vector<std::string> items = CommaItems(value, count + 1);
   TimageS* element = cache_.FindElement(items.empty() ? std::string() : items[0]);
   if (element == nullptr) return;
-  const int token = CreateTokenOn(*element);
-  tokens_.Edit(token)->AdressExit = std::string(kCreateOnePrefix) + items[0];
+  const int token = CreateTokenOn(*element, std::string(kCreateOnePrefix) + items[0]);
   if (KindLetter(element->Name) == kKindOval) ChangeQueueCount(*element, +1);
   {
     auto writer = tokens_.Edit(token);
@@ -307,16 +320,21 @@ void RunEngine::CreateOneToken(const std::string& value) {
 
 // ReadGeneratorProcedure: a generator transition's procedure without token values, inlining or
 // if statements; it may set the transition's delay and show a message.
-void RunEngine::ReadGeneratorProcedure(TimageS& element) {
-  auto it = generatorBase_.find(element.ProcNameOnChange);
-  if (it == generatorBase_.end()) {
-    UnitText base = NormaliseLines(inliner_->Unit().ExtractProcedure(element.ProcNameOnChange));
-    it = generatorBase_.emplace(element.ProcNameOnChange, ScannedLines(std::move(base))).first;
+void RunEngine::ReadGeneratorProcedureOf(TimageS& element) {
+  if (generatorOfElement_.size() <= element.ElementIndex) generatorOfElement_.resize(element.ElementIndex + 1, nullptr);
+  const ScannedLines*& base = generatorOfElement_[element.ElementIndex];
+  if (base == nullptr) {
+    auto it = generatorBase_.find(element.ProcNameOnChange);
+    if (it == generatorBase_.end()) {
+      UnitText lines = NormaliseLines(inliner_->Unit().ExtractProcedure(element.ProcNameOnChange));
+      it = generatorBase_.emplace(element.ProcNameOnChange, ScannedLines(std::move(lines))).first;
+    }
+    base = &it->second;
   }
-  if (it->second.empty()) return;  // no statement names a built-in
+  if (base->empty()) return;  // no statement names a built-in
   PreparedList prepared(*this);
   ScannedLines& list = *prepared;
-  list.Assign(it->second);
+  list.Assign(*base);
   try {
     EvaluateFunctions(list);
   } catch (const ExpressionError& error) {

@@ -81,7 +81,13 @@ class RunEngine {
   void VisitToken(int tokenNumber, TimageS& x, int takt);
   void RemoveToken(int tokenNumber);
   void ProcessMarks(int takt);
-  void ApplyBuiltins(int tokenNumber, TimageS& element);
+  // ApplyBuiltins: nothing to do for an element that takes no procedures or has an empty one.
+  void ApplyBuiltins(int tokenNumber, TimageS& element) {
+    const char kind = KindLetter(element.Name);
+    if (kind != kKindCircle && kind != kKindOval && kind != kKindPerexod) return;
+    if (BaseOf(element).lines.empty()) return;  // no statement names a built-in
+    ApplyBuiltinsOf(tokenNumber, element);
+  }
   void CreateOneToken(const std::string& value);
 
  private:
@@ -98,35 +104,73 @@ class RunEngine {
   // reverse order.
   class PreparedList {
    public:
-    explicit PreparedList(RunEngine& engine) : engine_(engine) {
-      if (engine.listsInUse_ == engine.listPool_.size()) engine.listPool_.push_back(std::make_unique<ScannedLines>());
-      lines_ = engine.listPool_[engine.listsInUse_++].get();
+    // An empty list to fill.
+    explicit PreparedList(RunEngine& engine) : engine_(engine) { Lend(); }
+    // The element's own procedure prepared for the token (PrepareProcedure); an empty procedure
+    // lends no list, since every step keeps it empty. Throws RunFailure.
+    PreparedList(RunEngine& engine, int tokenNumber, const TimageS& element) : engine_(engine) {
+      const ProcedureBase& base = engine.BaseOf(element);
+      if (base.lines.empty()) {
+        lines_ = &engine.emptyList_;
+        return;
+      }
+      Prepare(base, tokenNumber, element);
     }
-    ~PreparedList() { --engine_.listsInUse_; }
+    ~PreparedList() {
+      if (lent_) --engine_.listsInUse_;
+    }
     PreparedList(const PreparedList&) = delete;
     PreparedList& operator=(const PreparedList&) = delete;
     ScannedLines& operator*() const { return *lines_; }
     ScannedLines* operator->() const { return lines_; }
 
    private:
+    void Prepare(const ProcedureBase& base, int tokenNumber, const TimageS& element);
+    void Lend() {
+      if (engine_.listsInUse_ == engine_.listPool_.size()) engine_.listPool_.push_back(std::make_unique<ScannedLines>());
+      lines_ = engine_.listPool_[engine_.listsInUse_++].get();
+      lent_ = true;
+    }
+
     RunEngine& engine_;
     ScannedLines* lines_ = nullptr;
+    bool lent_ = false;
   };
   const ProcedureBase& BaseOf(const std::string& header);
-  void PrepareInto(ScannedLines& list, const std::string& header, int tokenNumber, const TimageS& element);
+  // The base of the element's own procedure, kept by its index.
+  const ProcedureBase& BaseOf(const TimageS& element) { return BaseOf(element.ElementIndex); }
+  const ProcedureBase& BaseOf(std::size_t index) {
+    if (index < baseOfElement_.size() && baseOfElement_[index] != nullptr) return *baseOfElement_[index];
+    return LearnBaseOf(net_.ElementByIndex(index));
+  }
+  const ProcedureBase& LearnBaseOf(const TimageS& element);
+  void PrepareInto(ScannedLines& list, const ProcedureBase& base, const std::string& header, int tokenNumber,
+                   const TimageS& element);
   void PutValueNames(ScannedLines& list, const ProcedureBase& base, int tokenNumber, const TimageS& element);
-  void TransitionVisit(int tokenNumber, TimageS& t, int takt);
-  TimageS* ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber);
+  // VisitToken of a token standing on the element of that index.
+  void VisitTokenAt(int tokenNumber, std::size_t x, int takt);
+  void PrefetchTurns(std::size_t at);
+  void TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Element& answers, int takt);
+  void ApplyBuiltinsOf(int tokenNumber, TimageS& element);
+  TimageS* ChooseOutput(const NetCache::Links& t, int g, int tokenNumber);
   void Move(Visit& visit);
   void JoinInputs(Visit& visit);
-  bool OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen, int takt);
-  bool InputsHoldTokens(const TArrayStr& inputs);
-  int MainInputToken(const TArrayStr& inputs);
+  bool OtherOutputsFree(const NetCache::Links& t, const TimageS& chosen, int takt);
+  bool InputsHoldTokens(const NetCache::Links& t);
+  int MainInputToken(const NetCache::Links& t);
   void PlaceWithCounters(int tokenNumber, TimageS& destination);
   void ChangeQueueCount(TimageS& element, int delta);
-  void ReadGeneratorProcedure(TimageS& element);
+  // ReadGeneratorProcedure: nothing to read from an empty procedure.
+  void ReadGeneratorProcedure(TimageS& element) {
+    const ScannedLines* base = element.ElementIndex < generatorOfElement_.size()
+                                   ? generatorOfElement_[element.ElementIndex] : nullptr;
+    if (base != nullptr && base->empty()) return;
+    ReadGeneratorProcedureOf(element);
+  }
+  void ReadGeneratorProcedureOf(TimageS& element);
   void ShowRunMessage(const std::string& value);
-  int CreateTokenOn(TimageS& element);
+  // A new token on the element: KolAtribFishki + 1 attributes "0", that AdressExit.
+  int CreateTokenOn(TimageS& element, std::string_view adressExit = {});
   // Throws RunLimitReached when KolAtribFishki lies outside 0 .. kMaxKolAtribFishki.
   void RequireAttributeCount() const;
   // Throws RunLimitReached when the run has created kMaxTokensPerRun tokens.
@@ -134,9 +178,15 @@ class RunEngine {
   void SetAttributes(int tokenNumber, const std::string& value);
   void TakeUnitText();
   void ResetElementsForRun();
-  const std::vector<int>& MarkNumbers();
+  const std::vector<std::pair<int, TimageS*>>& Marks();
   void CreateStartingTokens();
-  void TokensChanged();
+  // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
+  // cross-thread call, too dear to make for every turn that moved nothing.
+  void TokensChanged() {
+    if (pendingChange_ == tokens_.ChangeSerial()) return;
+    pendingChange_ = tokens_.ChangeSerial();
+    view_.TokensChanged();
+  }
 
   Net& net_;
   const UnitSource& unit_;
@@ -152,9 +202,10 @@ class RunEngine {
   // The unit text and the procedure table indexed, once per run (they are fixed while it lasts).
   std::optional<Inliner> inliner_;
   std::vector<int> markCounters_;
-  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending:
-  // the only ones ProcessMarks can act on. KolMark may be far above the marks a net holds.
-  std::optional<std::vector<int>> markNumbers_;
+  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending,
+  // with that element: the only ones ProcessMarks can act on. KolMark may be far above the marks
+  // a net holds.
+  std::optional<std::vector<std::pair<int, TimageS*>>> marks_;
   std::optional<StatisticsFile> statLog_;
   std::string runMessage_;
   int takt_ = 0;
@@ -162,10 +213,13 @@ class RunEngine {
   // Steps 1 to 3 of PrepareProcedure (extract, normalise, inline) per header: they depend only
   // on the unit text and the procedure table, fixed while the run lasts.
   std::unordered_map<std::string, std::unique_ptr<ProcedureBase>> preparedBase_;
+  std::vector<const ProcedureBase*> baseOfElement_;  // by TimageS::ElementIndex
   std::unordered_map<std::string, ScannedLines> generatorBase_;
+  std::vector<const ScannedLines*> generatorOfElement_;  // by TimageS::ElementIndex
   // The statement lists lent to the visits (see PreparedList).
   std::vector<std::unique_ptr<ScannedLines>> listPool_;
   std::size_t listsInUse_ = 0;
+  ScannedLines emptyList_;  // what an empty procedure becomes
   // "Return_ZnazhFishka[j]" and "Install__Atrib[j]" for j = 0 .. KolAtribFishki.
   std::vector<std::string> attributeValueNames_;
   std::vector<std::string> installAtribNames_;

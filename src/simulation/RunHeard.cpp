@@ -15,6 +15,13 @@ constexpr std::string_view kTaktsLeft = "Осталось тактов: ";
 constexpr std::string_view kTaktsDone = "Прошло: ";
 constexpr std::size_t kMemoryReserve = std::size_t{4} << 20;
 
+// The banner's two lines for takt `takt` of a run of `length` takts (the texts converted once).
+std::pair<std::string, std::string> ProgressLines(int length, int takt) {
+  static const std::string left = Utf8ToCp1251(kTaktsLeft);
+  static const std::string done = Utf8ToCp1251(kTaktsDone);
+  return {left + std::to_string(length - takt), done + std::to_string(takt)};
+}
+
 }  // namespace
 
 std::string OutOfMemoryText(int takt) {
@@ -78,15 +85,18 @@ void TRunHeard::Execute() {
     } else {
       engine_->SetUp();
       view_.TaktDone(0);
+      const bool showsProgress = view_.ShowsProgress();
       for (takt = 1; takt <= request_.RunLength; ++takt) {
         if (stopRequested_.load() || (!continuousRun_.load() && !WaitBeforeTakt(takt))) {
           end = RunEnd::Stopped;
           --takt;
           break;
         }
-        currentTakt_.store(takt);
-        view_.ShowProgress(Utf8ToCp1251(kTaktsLeft) + std::to_string(request_.RunLength - takt),
-                           Utf8ToCp1251(kTaktsDone) + std::to_string(takt));
+        currentTakt_.store(takt, std::memory_order_release);
+        if (showsProgress) {
+          const auto [first, second] = ProgressLines(request_.RunLength, takt);
+          view_.ShowProgress(first, second);
+        }
         engine_->Takt(takt);
         view_.TaktDone(takt);
       }
