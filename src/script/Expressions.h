@@ -21,8 +21,12 @@ inline constexpr std::array<std::string_view, 12> OperationNames = {
     NameOf(Word::Exp), NameOf(Word::Abs),      NameOf(Word::Ln),       NameOf(Word::Atctg),
     NameOf(Word::Multiply), NameOf(Word::Divide), NameOf(Word::Subtract), NameOf(Word::Add)};
 
+class ScannedLines;
+
 // Up to twelve expressions replaced by integers. Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);
+// The same on a scanned list, in place (the lines before the error stay changed when it throws).
+void EvaluateFunctions(ScannedLines& list);
 
 struct OperationPlace {
   std::size_t line;    // from 0
@@ -34,5 +38,10 @@ std::optional<OperationPlace> FindOperationLine(const UnitText& list, std::strin
 
 // The expression around the occurrence at `column` of line `line`, blanks removed.
 std::string ExtractExpression(const UnitText& list, std::size_t line, std::size_t column);
+
+// What a pass writes back for an expression of that value text: the value rounded to four
+// decimals (ties to even), truncated toward zero, as a decimal integer. Throws ExpressionError
+// naming the expression when the value is no number or too large.
+std::string IntegerOfValue(std::string_view expression, std::string_view value);
 
 }  // namespace kaldo

@@ -15,13 +15,14 @@ std::atomic<std::uint32_t>& Seed() {
 
 }  // namespace
 
-std::uint32_t RandomSeed() { return Seed().load(); }
+// The seed is one value read and written whole; nothing else is ordered by it.
+std::uint32_t RandomSeed() { return Seed().load(std::memory_order_relaxed); }
 
-void SetRandomSeed(std::uint32_t seed) { Seed().store(seed); }
+void SetRandomSeed(std::uint32_t seed) { Seed().store(seed, std::memory_order_relaxed); }
 
 void ReseedRandomGenerator() {
   // The seed is 32 bits wide: a clock reading beyond that range is taken modulo 2^32.
-  SetRandomSeed(static_cast<std::uint32_t>(CurrentClock()->MillisecondsSinceMidnightUtc()));
+  SetRandomSeed(static_cast<std::uint32_t>(ReadCurrentClock()));
 }
 
 std::uint64_t DrawRandom(std::uint64_t range) {
