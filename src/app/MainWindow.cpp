@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/AppInfo.h"
+#include "app/ExchangeCommands.h"
 #include "app/OpenModel.h"
 #include "editor/Pointers.h"
 #include "editor/WorkArea.h"
@@ -85,6 +86,8 @@ void TGlavNa1::CreateMenus() {
   create->addAction(QStringLiteral("Новую модель"), this, &TGlavNa1::NewModel);
   FileMenu->addAction(QStringLiteral("Сохранить как"), this, &TGlavNa1::SaveAsCommand);
   FileMenu->addAction(QStringLiteral("Открыть"), this, &TGlavNa1::OpenCommand);
+  Exchange = new TExchangeCommands(model_, *this);
+  Exchange->AddItems(FileMenu);
   FileMenu->addSeparator();
   FileMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
 

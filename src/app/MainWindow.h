@@ -23,6 +23,7 @@ class QUndoStack;
 namespace kaldo {
 
 class OpenModel;
+class TExchangeCommands;
 
 // The progress indicator as the model file reader and writer see it.
 class ProgressIndicator : public Progress {
@@ -106,6 +107,8 @@ class TGlavNa1 : public QMainWindow {
   QMenu* StartMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QAction* StartItem = nullptr;  // "Запуск F9"
+  // "Экспорт рисунка…", "Печать…", "Экспорт PNML…", "Импорт PNML…" in "Файл".
+  TExchangeCommands* Exchange = nullptr;
 
   // The bar menu, built afresh each time it opens.
   QMenu* createPopupMenu() override;

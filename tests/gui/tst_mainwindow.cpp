@@ -146,9 +146,11 @@ class TestMainWindow : public QObject {
   }
 
   void menusHaveTheirCaptions() {
-    QCOMPARE(Captions(Main()->FileMenu), (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"),
-                                                       QStringLiteral("Открыть"), QStringLiteral("-"),
-                                                       QStringLiteral("Выход")}));
+    QCOMPARE(Captions(Main()->FileMenu),
+             (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"), QStringLiteral("Открыть"),
+                          QStringLiteral("-"), QStringLiteral("Экспорт рисунка…"), QStringLiteral("Печать…"),
+                          QStringLiteral("-"), QStringLiteral("Экспорт PNML…"), QStringLiteral("Импорт PNML…"),
+                          QStringLiteral("-"), QStringLiteral("Выход")}));
     QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),

@@ -22,6 +22,9 @@ class RecordingSurface : public DrawingSurface {
   void Rectangle(int l, int t, int r, int b) override { Add("rect", {l, t, r, b}); }
   void Ellipse(int l, int t, int r, int b) override { Add("ellipse", {l, t, r, b}); }
   void Text(int x, int y, const std::string& text) override { Add("text " + text, {x, y}); }
+  void Picture(std::string_view kind, int l, int t, int r, int b) override {
+    Add("picture " + std::string(kind), {l, t, r, b});
+  }
 
   // Only the element shapes, in order.
   std::vector<std::string> Shapes() const {
