@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/AppInfo.h"
@@ -36,6 +37,8 @@ const QString kPictureFilters[] = {QStringLiteral("Рисунок SVG (*.svg)"),
 const QString kPnmlFilter = QStringLiteral("PNML (*.pnml *.xml)");
 const QString kPnmlExtension = QStringLiteral(".pnml");
 const QString kNothingToDraw = QStringLiteral("В модели нет ни одного элемента: рисовать нечего.");
+const QSize kReportTextSize(680, 300);
+const QSize kPreviewSize(1000, 720);
 
 std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
@@ -50,10 +53,6 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ca
   return dialog;
 }
 
-// A name typed without an extension of the chosen kind gets that kind's.
-QString WithExtension(const QString& path, const QString& extension, bool known) {
-  return known ? path : path + extension;
-}
 
 int VisibleCount(const Net& net, bool elements) {
   int count = 0;
@@ -106,8 +105,7 @@ void ShowImportReport(QWidget* parent, const QString& source, const Net& net, co
   auto* text = new QPlainTextEdit(ReportText(report), &dialog);
   text->setObjectName(QStringLiteral("ReportText"));
   text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text->setMinimumSize(560, 260);
+  text->setMinimumSize(kReportTextSize);
   layout->addWidget(text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -174,7 +172,7 @@ void TExchangeCommands::ExportPictureCommand() {
     const qsizetype chosen = QStringList(std::begin(kPictureFilters), std::end(kPictureFilters))
                                  .indexOf(PictureDialog->selectedNameFilter());
     format = chosen == 1 ? PictureFormat::Png : chosen == 2 ? PictureFormat::Pdf : PictureFormat::Svg;
-    path = WithExtension(path, QString::fromLatin1(PictureExtension(*format)), false);
+    path += QString::fromLatin1(PictureExtension(*format));  // a name typed without the extension
   }
   double scale = 1;
   if (*format == PictureFormat::Png && !AskScale(&scale)) return;
@@ -185,7 +183,7 @@ bool TExchangeCommands::AskScale(double* scale) {
   TRabForm* area = model_.WorkArea();
   if (area == nullptr) return false;
   const QRect picture = PictureArea(area->Model(), Settings.Extensions.ShowNames);
-  ScaleDialog->setLabelText(QStringLiteral("Точек рисунка на точку сети (1 — натуральная величина, %1 × %2 точек):")
+  ScaleDialog->setLabelText(QStringLiteral("Масштаб рисунка (1 — сеть в натуральную величину, %1 × %2 точек):")
                                 .arg(picture.width())
                                 .arg(picture.height()));
   ScaleDialog->setDoubleValue(lastScale_);
@@ -225,6 +223,7 @@ void TExchangeCommands::PrintCommand() {
   QPrintPreviewDialog preview(&printer, &main_);
   preview.setObjectName(QStringLiteral("PrintPreview"));
   preview.setWindowTitle(QStringLiteral("Печать сети"));
+  preview.resize(kPreviewSize.boundedTo(main_.screen()->availableSize()));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TExchangeCommands::PrintNet);
   preview.exec();
 }
@@ -245,9 +244,9 @@ void TExchangeCommands::ExportPnmlCommand() {
   if (model_.WorkArea() == nullptr) return;
   const QString path = ChooseFile(PnmlExportDialog);
   if (path.isEmpty()) return;
-  const bool known = path.endsWith(kPnmlExtension, Qt::CaseInsensitive) ||
+  const bool named = path.endsWith(kPnmlExtension, Qt::CaseInsensitive) ||
                      path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
-  ExportPnml(WithExtension(path, kPnmlExtension, known));
+  ExportPnml(named ? path : path + kPnmlExtension);  // a name typed without the extension
 }
 
 bool TExchangeCommands::ExportPnml(const QString& path) {

@@ -181,7 +181,8 @@ void PaintNetOnPage(QPainter& painter, Net& net, const QRect& page, int dotsPerI
   const QRect area = PictureArea(net, names);
   if (area.isNull() || page.isEmpty()) return;
   const double natural = double(dotsPerInch) / kNetDotsPerInch;
-  const double fit = std::min({1.0, page.width() / (area.width() * natural), page.height() / (area.height() * natural)});
+  const double fit = std::min({kMaxPrintEnlargement, page.width() / (area.width() * natural),
+                               page.height() / (area.height() * natural)});
   const double scale = natural * fit;
   painter.save();
   painter.translate(QRectF(page).center());

@@ -60,7 +60,9 @@ PictureResult NetPicture(Net& net, PictureFormat format, const PictureOptions& o
 QString ExportNetPicture(Net& net, const std::string& path, PictureFormat format, const PictureOptions& options);
 
 // Printing: paints the whole net on a page, `page` in the painter's device pixels at
-// `dotsPerInch`: at its own size, made smaller when that does not fit, centred on the page.
+// `dotsPerInch`, centred and made as large as the page allows, but at most kMaxPrintEnlargement
+// times its own size (a net of a few elements would otherwise fill a sheet with one circle).
+inline constexpr double kMaxPrintEnlargement = 4;
 void PaintNetOnPage(QPainter& painter, Net& net, const QRect& page, int dotsPerInch, bool names);
 
 }  // namespace kaldo
