@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "editor/NetPainting.h"
 #include "model/FileErrors.h"
@@ -47,40 +48,45 @@ void PaintArea(QPainter& painter, Net& net, const QRect& area, double scale, Pic
   PaintNet(painter, net, form, DrawingFor(names));
 }
 
-QByteArray SvgBytes(Net& net, const QRect& area, const PictureOptions& options) {
+// The area painted into a vector device that writes into a buffer; `make` makes the device on
+// the buffer.
+template <typename MakeDevice>
+QByteArray VectorBytes(Net& net, const QRect& area, bool names, MakeDevice make) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setResolution(kNetDotsPerInch);
-  svg.setSize(area.size());
-  svg.setViewBox(QRect(QPoint(0, 0), area.size()));
-  svg.setTitle(options.title);
-  svg.setDescription(QString::fromLatin1(kCreator));
+  const auto device = make(buffer);
   QPainter painter;
-  if (!painter.begin(&svg)) return {};
-  PaintArea(painter, net, area, 1, PictureForm::Vector, options.names);
+  if (!painter.begin(device.get())) return {};
+  PaintArea(painter, net, area, 1, PictureForm::Vector, names);
   painter.end();
   return bytes;
 }
 
+QByteArray SvgBytes(Net& net, const QRect& area, const PictureOptions& options) {
+  return VectorBytes(net, area, options.names, [&](QBuffer& buffer) {
+    auto svg = std::make_unique<QSvgGenerator>();
+    svg->setOutputDevice(&buffer);
+    svg->setResolution(kNetDotsPerInch);
+    svg->setSize(area.size());
+    svg->setViewBox(QRect(QPoint(0, 0), area.size()));
+    svg->setTitle(options.title);
+    svg->setDescription(QString::fromLatin1(kCreator));
+    return svg;
+  });
+}
+
 QByteArray PdfBytes(Net& net, const QRect& area, const PictureOptions& options) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QPdfWriter pdf(&buffer);
-  pdf.setResolution(kNetDotsPerInch);
-  const QSizeF points = QSizeF(area.size()) * (kPointsPerInch / kNetDotsPerInch);
-  pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
-  pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-  pdf.setTitle(options.title);
-  pdf.setCreator(QString::fromLatin1(kCreator));
-  QPainter painter;
-  if (!painter.begin(&pdf)) return {};
-  PaintArea(painter, net, area, 1, PictureForm::Vector, options.names);
-  painter.end();
-  return bytes;
+  return VectorBytes(net, area, options.names, [&](QBuffer& buffer) {
+    auto pdf = std::make_unique<QPdfWriter>(&buffer);
+    pdf->setResolution(kNetDotsPerInch);
+    const QSizeF points = QSizeF(area.size()) * (kPointsPerInch / kNetDotsPerInch);
+    pdf->setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf->setTitle(options.title);
+    pdf->setCreator(QString::fromLatin1(kCreator));
+    return pdf;
+  });
 }
 
 // Null, with the reason, when the PNG would be larger than a PNG may be here.

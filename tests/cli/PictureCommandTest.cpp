@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
 
+#include "FileTargets.h"
 #include "model/ModelFile.h"
 #include "model/Net.h"
 
@@ -32,10 +32,7 @@ constexpr bool kPictures = false;
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ";
 const std::string kNoPlatform = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=no-such-platform ";
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kaldo::test::ReadBytes;
 
 struct Result {
   int status;
