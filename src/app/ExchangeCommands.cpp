@@ -32,10 +32,24 @@ namespace kaldo {
 
 namespace {
 
-const QString kPictureFilters[] = {QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("Рисунок PNG (*.png)"),
-                                   QStringLiteral("Документ PDF (*.pdf)")};
+// The kinds of picture in the export dialog, with the format of each.
+struct PictureKind {
+  QString filter;
+  PictureFormat format;
+};
+const PictureKind kPictureKinds[] = {{QStringLiteral("Рисунок SVG (*.svg)"), PictureFormat::Svg},
+                                     {QStringLiteral("Рисунок PNG (*.png)"), PictureFormat::Png},
+                                     {QStringLiteral("Документ PDF (*.pdf)"), PictureFormat::Pdf}};
 const QString kPnmlFilter = QStringLiteral("PNML (*.pnml *.xml)");
-const QString kPnmlExtension = QStringLiteral(".pnml");
+const QString kPnmlSuffix = QStringLiteral("pnml");
+
+PictureFormat FormatOfFilter(const QString& filter) {
+  for (const PictureKind& kind : kPictureKinds)
+    if (kind.filter == filter) return kind.format;
+  return PictureFormat::Svg;
+}
+// The suffix a name typed without one gets: the chosen kind's.
+QString SuffixOf(PictureFormat format) { return QString::fromLatin1(PictureExtension(format)).mid(1); }
 const QString kNothingToDraw = QStringLiteral("В модели нет ни одного элемента: рисовать нечего.");
 const QSize kReportTextSize(680, 300);
 const QSize kPreviewSize(1000, 720);
@@ -44,14 +58,30 @@ std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).t
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 QString Title(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
-QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& caption, QFileDialog::AcceptMode mode) {
-  auto* dialog = new QFileDialog(parent, caption);
+void SetUpFileDialog(QFileDialog* dialog, const char* name, const QString& caption, QFileDialog::AcceptMode mode) {
   dialog->setObjectName(QString::fromLatin1(name));
+  dialog->setWindowTitle(caption);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+}
+
+QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& caption, QFileDialog::AcceptMode mode) {
+  auto* dialog = new QFileDialog(parent);
+  SetUpFileDialog(dialog, name, caption, mode);
   return dialog;
 }
+
+// A name typed without a suffix gets the chosen kind's, before the dialog asks whether a file
+// of that name is to be replaced.
+class PictureFileDialog : public QFileDialog {
+ public:
+  explicit PictureFileDialog(QWidget* parent) : QFileDialog(parent) {}
+  void accept() override {
+    setDefaultSuffix(SuffixOf(FormatOfFilter(selectedNameFilter())));
+    QFileDialog::accept();
+  }
+};
 
 
 int VisibleCount(const Net& net, bool elements) {
@@ -116,10 +146,14 @@ void ShowImportReport(QWidget* parent, const QString& source, const Net& net, co
 }  // namespace
 
 TExchangeCommands::TExchangeCommands(OpenModel& model, TGlavNa1& main) : QObject(&main), model_(model), main_(main) {
-  PictureDialog = MakeFileDialog(&main, "PictureDialog", QStringLiteral("Экспорт рисунка"), QFileDialog::AcceptSave);
-  PictureDialog->setNameFilters(QStringList(std::begin(kPictureFilters), std::end(kPictureFilters)));
+  PictureDialog = new PictureFileDialog(&main);
+  SetUpFileDialog(PictureDialog, "PictureDialog", QStringLiteral("Экспорт рисунка"), QFileDialog::AcceptSave);
+  QStringList filters;
+  for (const PictureKind& kind : kPictureKinds) filters << kind.filter;
+  PictureDialog->setNameFilters(filters);
   PnmlExportDialog = MakeFileDialog(&main, "PnmlExportDialog", QStringLiteral("Экспорт PNML"), QFileDialog::AcceptSave);
   PnmlExportDialog->setNameFilter(kPnmlFilter);
+  PnmlExportDialog->setDefaultSuffix(kPnmlSuffix);
   PnmlImportDialog = MakeFileDialog(&main, "PnmlImportDialog", QStringLiteral("Импорт PNML"), QFileDialog::AcceptOpen);
   PnmlImportDialog->setNameFilter(kPnmlFilter);
   ScaleDialog = new QInputDialog(&main);
@@ -168,11 +202,9 @@ void TExchangeCommands::ExportPictureCommand() {
   QString path = ChooseFile(PictureDialog);
   if (path.isEmpty()) return;
   std::optional<PictureFormat> format = PictureFormatOf(ToFileSystem(path));
-  if (!format) {
-    const qsizetype chosen = QStringList(std::begin(kPictureFilters), std::end(kPictureFilters))
-                                 .indexOf(PictureDialog->selectedNameFilter());
-    format = chosen == 1 ? PictureFormat::Png : chosen == 2 ? PictureFormat::Pdf : PictureFormat::Svg;
-    path += QString::fromLatin1(PictureExtension(*format));  // a name typed without the extension
+  if (!format) {  // a name with another extension: the chosen kind's is added
+    format = FormatOfFilter(PictureDialog->selectedNameFilter());
+    path += QString::fromLatin1(PictureExtension(*format));
   }
   double scale = 1;
   if (*format == PictureFormat::Png && !AskScale(&scale)) return;
@@ -243,10 +275,7 @@ void TExchangeCommands::PrintNet(QPrinter* printer) {
 void TExchangeCommands::ExportPnmlCommand() {
   if (model_.WorkArea() == nullptr) return;
   const QString path = ChooseFile(PnmlExportDialog);
-  if (path.isEmpty()) return;
-  const bool named = path.endsWith(kPnmlExtension, Qt::CaseInsensitive) ||
-                     path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
-  ExportPnml(named ? path : path + kPnmlExtension);  // a name typed without the extension
+  if (!path.isEmpty()) ExportPnml(path);
 }
 
 bool TExchangeCommands::ExportPnml(const QString& path) {

@@ -50,13 +50,15 @@ QAction* FileItem(const QString& caption) {
   return nullptr;
 }
 
-// Answers a file dialog with the name typed and, when given, the kind of file chosen.
+// Answers a file dialog with the name typed and, when given, the kind of file chosen. The
+// dialog is accepted once the catcher's turn is over, so that the catcher answers the boxes the
+// dialog may show then.
 void AnswerFileDialog(QWidget* modal, const QString& name, const QString& filter = QString()) {
   auto* dialog = qobject_cast<QFileDialog*>(modal);
   if (dialog == nullptr) return;
   if (!filter.isEmpty()) dialog->selectNameFilter(filter);
   dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-  static_cast<QDialog*>(dialog)->accept();
+  QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
 }
 
 std::string ModelBytes(TRabForm* area) {
@@ -103,6 +105,9 @@ class TestExchange : public QObject {
                                               << QStringLiteral("net.png") << true;
     QTest::newRow("the extension wins over the kind") << QStringLiteral("net.PNG") << QStringLiteral("Рисунок SVG (*.svg)")
                                                       << QStringLiteral("net.PNG") << true;
+    QTest::newRow("another extension keeps the kind's added") << QStringLiteral("net.v2")
+                                                              << QStringLiteral("Документ PDF (*.pdf)")
+                                                              << QStringLiteral("net.v2.pdf") << false;
   }
   void pictureExportThroughItsDialogs() {
     QFETCH(QString, typed);
@@ -137,6 +142,29 @@ class TestExchange : public QObject {
       QCOMPARE(catcher.dialogs.size(), 1);
       QVERIFY(ReadBytes(QFile::encodeName(path).toStdString()).size() > 100);
     }
+  }
+
+  // The suffix the kind adds is there before the dialog asks whether to replace a file: a name
+  // typed without it is asked about, and a "no" writes nothing.
+  void anExistingPictureIsAskedAboutFirst() {
+    QVERIFY(Main()->OpenFileName(Example("bank"), true));
+    QTemporaryDir dir;
+    QFile old(dir.filePath(QStringLiteral("net.pdf")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    int shown = 0;
+    ModalCatcher catcher;  // it answers the question with its accept(), which is not "yes"
+    catcher.handler = [&](QWidget* modal) {
+      if (++shown == 1)
+        AnswerFileDialog(modal, dir.filePath(QStringLiteral("net")), QStringLiteral("Документ PDF (*.pdf)"));
+      else
+        static_cast<QDialog*>(modal)->reject();  // the dialog stayed open: given up
+    };
+    FileItem(QStringLiteral("Экспорт рисунка…"))->trigger();
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY2(catcher.texts.first().contains(QStringLiteral("net.pdf")), qPrintable(catcher.texts.first()));
+    QCOMPARE(shown, 2);
+    QCOMPARE(ReadBytes(QFile::encodeName(dir.filePath(QStringLiteral("net.pdf"))).toStdString()), std::string("old"));
   }
 
   void cancelledExportsWriteNothing() {
