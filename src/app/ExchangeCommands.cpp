@@ -42,6 +42,9 @@ const PictureKind kPictureKinds[] = {{QStringLiteral("Рисунок SVG (*.svg)
                                      {QStringLiteral("Документ PDF (*.pdf)"), PictureFormat::Pdf}};
 const QString kPnmlFilter = QStringLiteral("PNML (*.pnml *.xml)");
 const QString kPnmlSuffix = QStringLiteral("pnml");
+const QString kNothingToDraw = QStringLiteral("В модели нет ни одного элемента: рисовать нечего.");
+const QSize kReportTextSize(680, 300);
+const QSize kPreviewSize(1000, 720);
 
 PictureFormat FormatOfFilter(const QString& filter) {
   for (const PictureKind& kind : kPictureKinds)
@@ -50,9 +53,6 @@ PictureFormat FormatOfFilter(const QString& filter) {
 }
 // The suffix a name typed without one gets: the chosen kind's.
 QString SuffixOf(PictureFormat format) { return QString::fromLatin1(PictureExtension(format)).mid(1); }
-const QString kNothingToDraw = QStringLiteral("В модели нет ни одного элемента: рисовать нечего.");
-const QSize kReportTextSize(680, 300);
-const QSize kPreviewSize(1000, 720);
 
 std::string ToFileSystem(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
