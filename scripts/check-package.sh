@@ -75,6 +75,12 @@ as_nobody kaldo-cli run /usr/share/kaldo/examples/attributes.ALF --takts 20 \
   --settings /usr/share/kaldo/examples/attributes.ini >/dev/null
 [ -s "$home/.config/kaldo/attributesstat.txt" ] || fail "statistics file not in ~/.config/kaldo"
 
+step "kaldo-cli export of a picture, with no display"
+as_nobody kaldo-cli export /usr/share/kaldo/examples/bank.ALF "$home/bank.png" --scale 2
+[ "$(head -c 8 "$home/bank.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "bank.png is no PNG"
+as_nobody kaldo-cli export /usr/share/kaldo/examples/bank.ALF "$home/bank.svg"
+grep -q "<svg" "$home/bank.svg" || fail "bank.svg is no SVG"
+
 step "kaldo starts (offscreen) without registering a second desktop entry"
 as_nobody env QT_QPA_PLATFORM=offscreen kaldo /usr/share/kaldo/examples/bank.ALF &
 program=$!

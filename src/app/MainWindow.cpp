@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/AppInfo.h"
+#include "app/ExchangeCommands.h"
 #include "app/OpenModel.h"
 #include "editor/Pointers.h"
 #include "editor/WorkArea.h"
@@ -111,6 +112,8 @@ void TGlavNa1::CreateMenus() {
   RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
   connect(RecentMenu, &QMenu::aboutToShow, this, &TGlavNa1::UpdateRecentMenu);
   StatLogItem = FileMenu->addAction(QStringLiteral("Открыть журнал статистики"), this, &TGlavNa1::statisticsLogRequested);
+  Exchange = new TExchangeCommands(model_, *this);
+  Exchange->AddItems(FileMenu);
   FileMenu->addSeparator();
   ExitItem = AddCommandItem(FileMenu, QStringLiteral("Выход"), kExitKey);
   connect(ExitItem, &QAction::triggered, this, &QWidget::close);

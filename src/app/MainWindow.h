@@ -35,6 +35,7 @@ inline constexpr QKeyCombination kOpenKey = Qt::CTRL | Qt::Key_O;
 inline constexpr QKeyCombination kSaveKey = Qt::CTRL | Qt::Key_S;
 inline constexpr QKeyCombination kSaveAsKey = Qt::CTRL | Qt::SHIFT | Qt::Key_S;
 inline constexpr QKeyCombination kExitKey = Qt::CTRL | Qt::Key_Q;
+class TExchangeCommands;
 
 // The progress indicator as the model file reader and writer see it.
 class ProgressIndicator : public Progress {
@@ -160,6 +161,8 @@ class TGlavNa1 : public QMainWindow {
   QAction* ResultsItem = nullptr;  // "Результаты прогона": enabled once a run has measures
   QAction* StatLogItem = nullptr;  // "Открыть журнал статистики"
   void SetResultsAvailable(bool available);
+  // "Экспорт рисунка…", "Печать…", "Экспорт PNML…", "Импорт PNML…" in "Файл".
+  TExchangeCommands* Exchange = nullptr;
 
   // The bar menu, built afresh each time it opens.
   QMenu* createPopupMenu() override;

@@ -103,7 +103,6 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void imageS1MouseUp(TimageS& element, Qt::MouseButton button, TPoint inElement);
   void imageS1DblClick(TimageS& element);
   void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void RepaintArcs(QPainter& painter);
 
  signals:
   // The object the inspector is to show now (ShowElement, ShowArc, ShowWorkArea).
@@ -170,8 +169,6 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
 
   // Painting (WorkAreaPainting.cpp).
   void PaintGrid(QPainter& painter);
-  void PaintElements(QPainter& painter);
-  void PaintNames(QPainter& painter);
   void PaintMarks(QPainter& painter);
   QRect ClientRectOf(const TRect& netRect) const;
 

@@ -149,7 +149,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(Captions(Main()->FileMenu),
              (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить как"),
                           QStringLiteral("Открыть"), QStringLiteral("Последние модели"),
-                          QStringLiteral("Открыть журнал статистики"), QStringLiteral("-"), QStringLiteral("Выход")}));
+                          QStringLiteral("Открыть журнал статистики"), QStringLiteral("-"),
+                          QStringLiteral("Экспорт рисунка…"), QStringLiteral("Печать…"), QStringLiteral("-"),
+                          QStringLiteral("Экспорт PNML…"), QStringLiteral("Импорт PNML…"), QStringLiteral("-"),
+                          QStringLiteral("Выход")}));
     QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
