@@ -171,6 +171,13 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
   LoadBounds(file, w.inspector, kInspectorKeys);
   LoadBounds(file, w.workArea, kWorkAreaKeys);
   LoadBounds(file, w.editor, kEditorKeys);
+  if (w.editor && w.workArea && !file.HasKey(kFormDesctop, kEditorKeys.top) && !file.HasKey(kFormDesctop, kEditorKeys.left)) {
+    // No place of the editor's own yet: it shares the working area's built-in place.
+    const QRect area = w.workArea->frameGeometry(), editor = w.editor->frameGeometry();
+    const WindowRect moved = OutFromUnder({editor.left(), editor.top(), editor.width(), editor.height()},
+                                          {area.left(), area.top(), area.width(), area.height()}, AvailableAreas());
+    SetFrameGeometry(w.editor, QRect(moved.left, moved.top, moved.width, moved.height));
+  }
   if (TGlavNa1* main = w.main) {
     // The main window's menus are in its menu row, under the title bar.
     const QToolBar* menus = main->Bar(QStringLiteral("MenuBar"));

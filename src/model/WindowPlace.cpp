@@ -64,4 +64,14 @@ WindowRect PlaceOnScreen(const WindowRect& frame, WindowGrip grip, const std::ve
   return placed;
 }
 
+WindowRect OutFromUnder(const WindowRect& window, const WindowRect& cover, const std::vector<WindowRect>& available) {
+  if (window != cover) return window;
+  constexpr int kCascade = 32;
+  const WindowRect below{cover.left, cover.top + cover.height, window.width, window.height};
+  const std::int64_t whole = std::int64_t{below.width} * below.height;
+  for (const WindowRect& area : available)
+    if (Overlap(below, area) == whole) return below;
+  return {cover.left + kCascade, cover.top + kCascade, window.width, window.height};
+}
+
 }  // namespace kaldo

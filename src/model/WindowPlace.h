@@ -32,4 +32,9 @@ struct WindowGrip {
 // the frame is unchanged.
 WindowRect PlaceOnScreen(const WindowRect& frame, WindowGrip grip, const std::vector<WindowRect>& available);
 
+// A window given the very bounds of `cover` (two windows that share their built-in place, on a
+// first start) goes below it when it fits there whole within one of the available areas, else
+// 32 pixels down and to the right of it, so that neither hides the other. Any other window stays.
+WindowRect OutFromUnder(const WindowRect& window, const WindowRect& cover, const std::vector<WindowRect>& available);
+
 }  // namespace kaldo

@@ -21,6 +21,7 @@
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
 #include "editor/WorkArea.h"
+#include "model/WindowPlace.h"
 #include "model/ColourTable.h"
 #include "model/IniFile.h"
 #include "model/Settings.h"
@@ -103,7 +104,11 @@ class TestSettings : public QObject {
     QCOMPARE(Settings, DefaultSettings());
     QCOMPARE(Bounds(App().Inspector()), QRect(6, 133, 228, 518));
     QCOMPARE(Bounds(App().WorkArea()), QRect(275, 175, 652, 363));
-    QCOMPARE(Bounds(App().Editor()), QRect(275, 175, 652, 363));
+    // The editor's built-in place is the working area's; it comes out from under it.
+    const QRect screen = Main()->screen()->availableGeometry();
+    const WindowRect editor = OutFromUnder({275, 175, 652, 363}, {275, 175, 652, 363},
+                                           {{screen.left(), screen.top(), screen.width(), screen.height()}});
+    QCOMPARE(Bounds(App().Editor()), QRect(editor.left, editor.top, editor.width, editor.height));
     QCOMPARE(Bounds(Main()), QRect(2, 4, 1000, 125));
     QCOMPARE(App().Editor()->FontSize(), 8);
     QCOMPARE(App().Editor()->BackgroundColour(), kColourWhite);
@@ -285,6 +290,22 @@ class TestSettings : public QObject {
     // The places that were on the screen stay as saved.
     QCOMPARE(App().Inspector()->frameGeometry().left(), 6);
     QCOMPARE(App().WorkArea()->frameGeometry().top(), 175);
+  }
+
+  // On a first start the working area and the script editor share their built-in place: the
+  // editor comes out from under the working area, and its place is kept from then on.
+  void theEditorIsNotHiddenUnderTheWorkingAreaOnAFirstStart() {
+    Stop();
+    QFile::remove(IniPath());
+    Start();
+    const QRect area = App().WorkArea()->frameGeometry(), editor = App().Editor()->frameGeometry();
+    QCOMPARE(area.topLeft(), QPoint(275, 175));
+    QVERIFY2(editor.topLeft() != area.topLeft(), "the editor lies under the working area");
+    QCOMPARE(editor.size(), area.size());
+    const QPoint place = editor.topLeft();
+    Stop();
+    Start();
+    QCOMPARE(App().Editor()->frameGeometry().topLeft(), place);
   }
 
   // The saved places are there before a window is first shown: nothing jumps after it appears.

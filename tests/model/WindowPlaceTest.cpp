@@ -47,5 +47,25 @@ TEST(WindowPlace, TheTitleStripIsKeptOnAnAvailableArea) {
   }
 }
 
+// Two windows sharing one place on a first start: the second goes below the first when it fits
+// there, else a step down and to the right; a window with a place of its own stays.
+TEST(WindowPlace, AWindowUnderAnotherComesOutFromUnderIt) {
+  const WindowRect area{275, 175, 652, 363};
+  struct Case {
+    const char* what;
+    WindowRect window;
+    std::vector<WindowRect> screens;
+    WindowRect placed;
+  };
+  const Case cases[] = {
+      {"room below", area, {{0, 0, 1600, 1000}}, {275, 538, 652, 363}},
+      {"no room below: a step aside", area, {{0, 0, 1366, 768}}, {307, 207, 652, 363}},
+      {"below on a second screen under the first", area, {{0, 0, 1600, 540}, {0, 540, 1600, 1000}}, {307, 207, 652, 363}},
+      {"a place of its own", {300, 175, 652, 363}, {{0, 0, 1600, 1000}}, {300, 175, 652, 363}},
+      {"no screen known", area, {}, {307, 207, 652, 363}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutFromUnder(c.window, area, c.screens), c.placed) << c.what;
+}
+
 }  // namespace
 }  // namespace kaldo
