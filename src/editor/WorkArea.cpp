@@ -89,7 +89,9 @@ TRabForm::TRabForm(WorkAreaQuestions questions, QWidget* parent)
   UpdateStatus();
 }
 
-TRabForm::~TRabForm() = default;
+// The undo stack goes with the window's children, once this window is no TRabForm any more; what
+// it would say about its clean state then is nobody's concern.
+TRabForm::~TRabForm() { undo_->blockSignals(true); }
 
 void TRabForm::AdoptModel(std::unique_ptr<Net> net, ScrollPosition scroll) {
   if (!net) return;

@@ -1,5 +1,9 @@
 #include "model/NetTexts.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "model/WorkAreaRules.h"
@@ -60,7 +64,12 @@ std::string SelectionText(const Net& net, std::string_view inspectedName) {
 
 void DrawElementName(const TimageS& element, DrawingSurface& surface) {
   surface.SetPen(kNameColour, 1);
-  surface.TextCentred(element.Left + element.Width / 2, element.Top + element.Height + kNameGap, element.Name);
+  // Taken in 64 bits: an element at the end of the coordinates' range has its name beyond it.
+  const auto inRange = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  surface.TextCentred(inRange(std::int64_t{element.Left} + element.Width / 2),
+                      inRange(std::int64_t{element.Top} + element.Height + kNameGap), element.Name);
 }
 
 }  // namespace kaldo
