@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "script/ExpressionFailure.h"
+#include "script/RandomGenerator.h"
 #include "script/TextRules.h"
 #include "script/UnitLines.h"
 
@@ -128,15 +129,17 @@ std::string ExtractExpression(const UnitText& list, std::size_t line, std::size_
   return WithoutBlanks(expression);
 }
 
+UnitText EvaluateFunctions(const UnitText& list) { return EvaluateFunctions(list, ProcessRandomGenerator()); }
+
 // EvaluateFunctions: for each operation name in table order, the expression around its first
 // occurrence is evaluated and every line where it stands as a word gets the integer instead.
-UnitText EvaluateFunctions(const UnitText& list) {
+UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random) {
   UnitText result = list;
   for (std::string_view name : OperationNames) {
     const auto place = FindOperationLine(result, name);
     if (!place) continue;
     const std::string expression = ExtractExpression(result, place->line, place->column);
-    const std::string value = EvaluateExpression(expression);
+    const std::string value = EvaluateExpression(expression, random);
     std::string integer;
     try {
       integer = IntegerResult(value);

@@ -21,8 +21,10 @@ inline constexpr std::array<std::string_view, 12> OperationNames = {
     NameOf(Word::Exp), NameOf(Word::Abs),      NameOf(Word::Ln),       NameOf(Word::Atctg),
     NameOf(Word::Multiply), NameOf(Word::Divide), NameOf(Word::Subtract), NameOf(Word::Add)};
 
-// Up to twelve expressions replaced by integers. Throws ExpressionError.
+// Up to twelve expressions replaced by integers; function calls reseed and draw from `random`
+// (the process generator when none is given). Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);
+UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random);
 
 struct OperationPlace {
   std::size_t line;    // from 0

@@ -103,7 +103,7 @@ UnitText RunEngine::PrepareProcedure(const std::string& header, int tokenNumber,
     }
   }
   try {
-    list = EvaluateFunctions(list);
+    list = EvaluateFunctions(list, control_.Random());
   } catch (const ExpressionError& error) {
     throw RunFailure(Cp("Ошибка выражения в процедуре ") + header + ": " + error.Message());
   }
@@ -208,7 +208,7 @@ void RunEngine::ReadGeneratorProcedure(TimageS& element) {
              .first;
   UnitText list;
   try {
-    list = EvaluateFunctions(it->second);
+    list = EvaluateFunctions(it->second, control_.Random());
   } catch (const ExpressionError& error) {
     throw RunFailure(Cp("Ошибка выражения в процедуре ") + element.ProcNameOnChange + ": " +
                      error.Message());
