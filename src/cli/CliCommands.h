@@ -36,5 +36,7 @@ void AddPrepareCommand(CLI::App& app, CliContext& context);
 void AddExportCommand(CLI::App& app, CliContext& context);
 void AddImportCommand(CLI::App& app, CliContext& context);
 void AddCheckCommand(CLI::App& app, CliContext& context);
+// experiment and experiment-merge.
+void AddExperimentCommands(CLI::App& app, CliContext& context);
 
 }  // namespace kaldo::cli

@@ -151,7 +151,6 @@ int RunModel(const RunOptions& options, const CliContext& context) {
   OutputFile seriesFile;
   if (!options.trace.empty() && !OpenOutput(traceFile, options.trace, "трассы")) return kExitBadArguments;
   if (!options.series.empty() && !OpenOutput(seriesFile, options.series, "ряда")) return kExitBadArguments;
-  if (context.clockMs) SetClock(std::make_shared<FixedClock>(*context.clockMs));
 
   std::optional<RunTrace> trace;
   if (!options.trace.empty())
@@ -169,6 +168,7 @@ int RunModel(const RunOptions& options, const CliContext& context) {
                                ? std::filesystem::path(DataFilePath(modelName + std::string(kStatFileSuffix)))
                                : std::filesystem::path(options.stat);
   request.continuousAtStart = true;
+  if (context.clockMs) request.clock = std::make_shared<FixedClock>(*context.clockMs);
   TRunHeard run(net, source, view, request);
   view.Attach(run);
   if (trace) trace->Header(options.model, *takts, Settings);

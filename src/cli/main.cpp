@@ -68,10 +68,10 @@ int FinishStandardOutput(kaldo::cli::StandardOutput& out, int status) {
 std::string InRussian(const std::string& reason, const std::vector<std::string>& unparsed) {
   if (reason == "A subcommand is required") {
     if (!unparsed.empty() && !unparsed.front().empty() && unparsed.front()[0] != '-')
-      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, export, import, check)";
+      return "неизвестная подкоманда «" + unparsed.front() + "» (run, prepare, pass, resave, export, import, check) или эксперимента (experiment, experiment-merge)";
     if (!unparsed.empty())
-      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, export, import, check)";
-    return "не указана подкоманда (run, prepare, pass, resave, export, import, check)";
+      return "неизвестный параметр «" + unparsed.front() + "»; не указана подкоманда (run, prepare, pass, resave, export, import, check) или эксперимента (experiment, experiment-merge)";
+    return "не указана подкоманда (run, prepare, pass, resave, export, import, check) или эксперимента (experiment, experiment-merge)";
   }
   struct Rule {
     std::regex pattern;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   // noticed and reported instead.
   std::signal(SIGPIPE, SIG_IGN);
   StandardOutput out;
-  CLI::App app{"kaldo-cli: прогоны моделей KALDO без окон, проходы языка процедур, пересохранение, экспорт и импорт моделей"};
+  CLI::App app{"kaldo-cli: прогоны моделей KALDO без окон, эксперименты, проходы языка процедур, пересохранение, экспорт и импорт моделей"};
   app.require_subcommand(1);
   // Subcommands share this formatter and copy the help flag, so both are set before they exist.
   const auto formatter = app.get_formatter();
@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
   AddExportCommand(app, context);
   AddImportCommand(app, context);
   AddCheckCommand(app, context);
+  AddExperimentCommands(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
     AddClockOption(*command, context);
     command->group("Подкоманды");

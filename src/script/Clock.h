@@ -1,6 +1,7 @@
 #pragma once
-// The time of day that reseeds the random generator. Everything that reads the time goes through
-// one process-wide clock so that tests and `kaldo-cli --clock MS` make runs reproducible.
+// The time of day that reseeds the random generator. A run reads the clock it was given, or else
+// the one process-wide clock, so that tests, `kaldo-cli --clock MS` and the replications of an
+// experiment make runs reproducible.
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -104,7 +104,7 @@ std::string EvaluateFlat(std::string_view expression) {
   return ApplyAll(std::move(text));
 }
 
-long double ApplyFunction(const std::string& name, long double x) {
+long double ApplyFunction(const std::string& name, long double x, RandomGenerator& random) {
   if (name == NameOf(Word::Sin)) return Checked(std::sin(x));
   if (name == NameOf(Word::Cos)) return Checked(std::cos(x));
   if (name == NameOf(Word::Tg)) return Checked(std::sin(x) / std::cos(x));
@@ -119,7 +119,7 @@ long double ApplyFunction(const std::string& name, long double x) {
     const long double range = std::nearbyint(Checked(x));  // the default mode: ties to even
     if (range < 0) Fail("отрицательный аргумент rnd");
     if (range > kLargestRandomRange) Fail("аргумент rnd больше 9223372036854775807");
-    return static_cast<long double>(DrawRandom(static_cast<std::uint64_t>(range)));
+    return static_cast<long double>(random.Draw(static_cast<std::uint64_t>(range)));
   }
   Fail("неизвестная функция \"" + Cp1251ToUtf8(name) + "\"");
 }
@@ -174,6 +174,10 @@ ExpressionError::ExpressionError(std::string expression, std::string reason)
 // first ")" after it are rewritten (a call when a lower-case letter precedes the "(", a group
 // otherwise) and T is evaluated again with one more leading blank; then the operators.
 std::string EvaluateExpression(std::string_view expression) {
+  return EvaluateExpression(expression, ProcessRandomGenerator());
+}
+
+std::string EvaluateExpression(std::string_view expression, RandomGenerator& random) {
   try {
     std::size_t leadingBlanks = 1;
     GapText text;
@@ -192,8 +196,8 @@ std::string EvaluateExpression(std::string_view expression) {
         while (nameStart > 0 && IsLowerLatin(text.left[nameStart - 1])) --nameStart;
         const std::string name = text.left.substr(nameStart);
         text.left.resize(nameStart);
-        ReseedRandomGenerator();  // every call reseeds, whatever its name
-        value = FormatNumber(ApplyFunction(name, ReadNumber(argument)));
+        random.Reseed();  // every call reseeds, whatever its name
+        value = FormatNumber(ApplyFunction(name, ReadNumber(argument), random));
       } else {
         value = EvaluateFlat(group);
         value.erase(0, value.find_first_not_of(' '));

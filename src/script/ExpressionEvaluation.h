@@ -22,8 +22,12 @@ class ExpressionError : public std::runtime_error {
   std::string reason_;
 };
 
-// The value text of an expression (it begins with a blank). Throws ExpressionError.
+class RandomGenerator;
+
+// The value text of an expression (it begins with a blank); its function calls reseed and draw
+// from `random` (the process generator when none is given). Throws ExpressionError.
 std::string EvaluateExpression(std::string_view expression);
+std::string EvaluateExpression(std::string_view expression, RandomGenerator& random);
 
 // The four arithmetic operators evaluated ("_" is subtraction). Throws ExpressionError.
 std::string ApplyOperators(std::string text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "script/ExpressionFailure.h"
+#include "script/RandomGenerator.h"
 #include "script/ScannedLines.h"
 #include "script/TextRules.h"
 #include "script/UnitLines.h"
@@ -137,23 +138,27 @@ std::string IntegerOfValue(std::string_view expression, std::string_view value) 
   }
 }
 
-UnitText EvaluateFunctions(const UnitText& list) {
+UnitText EvaluateFunctions(const UnitText& list) { return EvaluateFunctions(list, ProcessRandomGenerator()); }
+
+UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random) {
   ScannedLines lines(list);
-  EvaluateFunctions(lines);
+  EvaluateFunctions(lines, random);
   return lines.TakeLines();
 }
+
+void EvaluateFunctions(ScannedLines& list) { EvaluateFunctions(list, ProcessRandomGenerator()); }
 
 // EvaluateFunctions: for each operation name in table order, the expression around its first
 // occurrence is evaluated and every line where it stands as a word gets the integer instead.
 // The glance of each line says where a name stands and which lines can hold the expression.
-void EvaluateFunctions(ScannedLines& list) {
+void EvaluateFunctions(ScannedLines& list, RandomGenerator& random) {
   for (std::size_t k = 0; k < OperationNames.size(); ++k) {
     const std::string_view name = OperationNames[k];
     const std::size_t line = list.NextHolding(static_cast<std::uint16_t>(1u << k));
     if (line == list.size()) continue;
     const std::size_t column = FindNoCase(list[line], name) + 1;
     const std::string expression = ExtractExpression(list.Lines(), line, column);
-    const std::string integer = IntegerOfValue(expression, EvaluateExpression(expression));
+    const std::string integer = IntegerOfValue(expression, EvaluateExpression(expression, random));
     // ReplaceWord(list, expression, integer) on the lines that can hold the expression.
     const CharSet wanted = CharsOf(expression);
     for (std::size_t i = 0; i < list.size(); ++i) {

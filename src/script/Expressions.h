@@ -21,12 +21,16 @@ inline constexpr std::array<std::string_view, 12> OperationNames = {
     NameOf(Word::Exp), NameOf(Word::Abs),      NameOf(Word::Ln),       NameOf(Word::Atctg),
     NameOf(Word::Multiply), NameOf(Word::Divide), NameOf(Word::Subtract), NameOf(Word::Add)};
 
+class RandomGenerator;
 class ScannedLines;
 
-// Up to twelve expressions replaced by integers. Throws ExpressionError.
+// Up to twelve expressions replaced by integers; function calls reseed and draw from `random`
+// (the process generator when none is given). Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);
+UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random);
 // The same on a scanned list, in place (the lines before the error stay changed when it throws).
 void EvaluateFunctions(ScannedLines& list);
+void EvaluateFunctions(ScannedLines& list, RandomGenerator& random);
 
 struct OperationPlace {
   std::size_t line;    // from 0

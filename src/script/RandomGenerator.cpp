@@ -1,38 +1,25 @@
 #include "script/RandomGenerator.h"
 
-#include <atomic>
-
-#include "script/Clock.h"
-
 namespace kaldo {
 
-namespace {
-
-std::atomic<std::uint32_t>& Seed() {
-  static std::atomic<std::uint32_t> seed{0};
-  return seed;
-}
-
-}  // namespace
-
-// The seed is one value read and written whole; nothing else is ordered by it.
-std::uint32_t RandomSeed() { return Seed().load(std::memory_order_relaxed); }
-
-void SetRandomSeed(std::uint32_t seed) { Seed().store(seed, std::memory_order_relaxed); }
-
-void ReseedRandomGenerator() {
+void RandomGenerator::Reseed() {
+  const std::int64_t reading = clock_ ? clock_->MillisecondsSinceMidnightUtc() : ReadCurrentClock();
   // The seed is 32 bits wide: a clock reading beyond that range is taken modulo 2^32.
-  SetRandomSeed(static_cast<std::uint32_t>(ReadCurrentClock()));
+  SetSeed(static_cast<std::uint32_t>(reading));
 }
 
-std::uint64_t DrawRandom(std::uint64_t range) {
-  auto& seed = Seed();
-  std::uint32_t current = seed.load();
+std::uint64_t RandomGenerator::Draw(std::uint64_t range) {
+  std::uint32_t current = seed_.load();
   std::uint32_t next = 0;
   do {
     next = current * kRandomMultiplier + kRandomIncrement;  // unsigned: wraps modulo 2^32
-  } while (!seed.compare_exchange_weak(current, next));
+  } while (!seed_.compare_exchange_weak(current, next));
   return static_cast<std::uint64_t>((static_cast<unsigned __int128>(range) * next) >> 32);
+}
+
+RandomGenerator& ProcessRandomGenerator() {
+  static RandomGenerator generator;
+  return generator;
 }
 
 }  // namespace kaldo

@@ -160,7 +160,7 @@ void RunEngine::PrepareInto(ScannedLines& list, const ProcedureBase& base, const
   if (list.empty()) return;
   if (base.anyValueName) PutValueNames(list, base, tokenNumber, element);
   try {
-    EvaluateFunctions(list);
+    EvaluateFunctions(list, control_.Random());
   } catch (const ExpressionError& error) {
     throw RunFailure(Cp("Ошибка выражения в процедуре ") + header + ": " + error.Message());
   }
@@ -309,7 +309,7 @@ void RunEngine::ReadGeneratorProcedureOf(TimageS& element) {
   ScannedLines& list = *prepared;
   list.Assign(*base);
   try {
-    EvaluateFunctions(list);
+    EvaluateFunctions(list, control_.Random());
   } catch (const ExpressionError& error) {
     throw RunFailure(Cp("Ошибка выражения в процедуре ") + element.ProcNameOnChange + ": " +
                      error.Message());

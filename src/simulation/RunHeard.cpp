@@ -25,7 +25,9 @@ std::string OutOfMemoryText(int takt) {
 TRunHeard::TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest request)
     : view_(view),
       request_(std::move(request)),
-      engine_(std::make_unique<RunEngine>(net, unit, view, *this, Settings)),
+      ownRandom_(request_.clock ? std::make_unique<RandomGenerator>(request_.clock) : nullptr),
+      random_(ownRandom_ ? ownRandom_.get() : &ProcessRandomGenerator()),
+      engine_(std::make_unique<RunEngine>(net, unit, view, *this, request_.settings ? *request_.settings : Settings)),
       net_(net) {
   continuousRun_.store(request_.continuousAtStart);
   speed_.store(std::max(request_.taktsPerSecond, 0));

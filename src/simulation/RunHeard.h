@@ -20,6 +20,9 @@
 #include <thread>
 
 #include "model/Net.h"
+#include "model/Settings.h"
+#include "script/Clock.h"
+#include "script/RandomGenerator.h"
 #include "script/UnitText.h"
 #include "simulation/PaceClock.h"
 #include "simulation/RunHistory.h"
@@ -40,6 +43,11 @@ struct RunRequest {
   // Where the statistics file goes; empty: the data folder + modelName + "stat.txt".
   std::filesystem::path statisticsPath;
   bool continuousAtStart = false;  // ContinuousRun when the run starts (off for the GUI)
+  // The clock the run's own random generator reseeds from; null: the run draws from the process
+  // generator on the process-wide clock (one run at a time, as in the desktop program).
+  std::shared_ptr<Clock> clock;
+  // The values the run follows; none: the process-wide Settings as they are at the start.
+  std::optional<TSettings> settings;
   // The most takts per second of continuous running; 0: as fast as possible.
   int taktsPerSecond = 0;
   // What the speed is kept with; null: the steady clock.
@@ -117,6 +125,8 @@ class TRunHeard {
 
   // The engine, for tests of single rules and for kaldo-cli prepare.
   RunEngine& Engine();
+  // The generator the run's expressions and random choices draw from.
+  RandomGenerator& Random() { return *random_; }
 
  private:
   // The last call of a run: the outcome recorded, then RunFinished.
@@ -131,6 +141,8 @@ class TRunHeard {
 
   RunView& view_;
   RunRequest request_;
+  std::unique_ptr<RandomGenerator> ownRandom_;  // when the request gives a clock
+  RandomGenerator* random_ = nullptr;
   std::unique_ptr<RunEngine> engine_;
   std::thread thread_;
   std::atomic<bool> continuousRun_{false};

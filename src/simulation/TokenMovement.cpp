@@ -6,6 +6,7 @@
 #include "script/RandomGenerator.h"
 #include "simulation/BuiltinTable.h"
 #include "simulation/RunEngine.h"
+#include "simulation/RunHeard.h"
 
 namespace kaldo {
 
@@ -18,8 +19,10 @@ bool IsPositionTakingProcedures(const TimageS& element) {
 
 bool IsQueue(std::string_view name) { return KindLetter(name) == kKindOval; }
 
-// A draw of the shared generator for the range n + 1: 0 to n.
-int DrawOutput(int n) { return static_cast<int>(DrawRandom(static_cast<std::uint32_t>(n) + 1)); }
+// A draw of the run's generator for the range n + 1: 0 to n.
+int DrawOutput(RandomGenerator& random, int n) {
+  return static_cast<int>(random.Draw(static_cast<std::uint32_t>(n) + 1));
+}
 
 }  // namespace
 
@@ -62,7 +65,7 @@ void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
   }
   // A token waiting at a transition without procedure: the visit only reseeds and counts.
   if (BaseOf(here.nextIndex).lines.empty() && tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
-    ReseedRandomGenerator();
+    control_.Random().Reseed();
     auto token = tokens_.Edit(tokenNumber);
     token->Zadergka += 1;
     token->SumZader += 1;
@@ -96,7 +99,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Ele
     }
   }
 
-  ReseedRandomGenerator();
+  control_.Random().Reseed();
   if (tokens_.Token(tokenNumber)->Zadergka < t.Parametr) {
     auto token = tokens_.Edit(tokenNumber);
     token->Zadergka += 1;
@@ -133,12 +136,12 @@ TimageS* RunEngine::ChooseOutput(const NetCache::Links& t, int g, int tokenNumbe
   for (int attempt = 1;; ++attempt) {
     if (g <= 0) g = z;
     if (g <= 0) {
-      g = DrawOutput(n);
+      g = DrawOutput(control_.Random(), n);
       if (g == 0) g = 1;
     }
     TimageS* d = NetCache::ElementAt(t.outputElements, g);
     if (g == z && g > 0) return d;
-    g = DrawOutput(n);
+    g = DrawOutput(control_.Random(), n);
     if (attempt > 2 * n) return d;
     // An output with no element counts as free: the token is then removed by the visit.
     if (d == nullptr || !tokens_.IsOccupiedByTokens(*d)) return d;

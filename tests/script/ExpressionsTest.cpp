@@ -144,6 +144,27 @@ TEST(RandomGenerator, ReseedsFromTheProcessClock) {
   EXPECT_LT(now, kMillisecondsPerDay);
 }
 
+// A run's generator reads its own clock and keeps its own seed: expressions evaluated with it
+// draw what the process generator would draw on that clock, and leave the process generator and
+// clock alone.
+TEST(RandomGenerator, OneWithItsOwnClockLeavesTheProcessGeneratorAlone) {
+  FixedClockScope processClock(5);
+  SetRandomSeed(77);
+  auto ownClock = std::make_shared<FixedClock>(1000);
+  RandomGenerator own(ownClock);
+  EXPECT_EQ(EvaluateExpression("rnd(3)", own), "  1.0000000000");  // as from the clock 1000 above
+  EXPECT_EQ(EvaluateFunctions({"x := rnd(abs(1000));"}, own), UnitText{"x := 442;"});
+  EXPECT_EQ(ownClock->Readings(), 3);
+  EXPECT_EQ(own.Seed(), 1002u * kRandomMultiplier + kRandomIncrement);
+  EXPECT_EQ(processClock.Clock().Readings(), 0);
+  EXPECT_EQ(RandomSeed(), 77u);
+  // Without a clock of its own a generator follows the process-wide clock at each reading.
+  RandomGenerator onProcessClock;
+  onProcessClock.Reseed();
+  EXPECT_EQ(onProcessClock.Seed(), 5u);
+  EXPECT_EQ(processClock.Clock().Readings(), 1);
+}
+
 TEST(ApplyOperator, EvaluatesItsOwnOperatorFirstThenAllFour) {
   EXPECT_EQ(ApplyOperator("1+2*3", '+'), "9.0000000000");
   EXPECT_EQ(ApplyOperator("1+2*3", '*'), "7.0000000000");
