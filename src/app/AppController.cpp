@@ -4,6 +4,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppResources.h"
+#include "app/ExperimentDialog.h"
 #include "app/HelpWindow.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
@@ -59,6 +60,7 @@ AppController::~AppController() {
     delete window;
     window = nullptr;
   };
+  delete experiments_;  // its runs are stopped and waited for first
   release(help_);
   release(setupDialog_);
   release(runLengthDialog_);
@@ -77,6 +79,7 @@ void AppController::WireMainWindow() {
   connect(main_, &TGlavNa1::guideRequested, this, [this] { Help()->ShowGuide(); });
   connect(main_, &TGlavNa1::referenceRequested, this, [this] { Help()->ShowReference(); });
   connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] { setupDialog_->ShowModal(); });
+  connect(main_, &TGlavNa1::experimentRequested, this, &AppController::ShowExperiments);
   connect(main_, &TGlavNa1::resultsRequested, this, &AppController::ShowResults);
   connect(main_, &TGlavNa1::statisticsLogRequested, this, &AppController::OpenStatisticsLog);
   connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
@@ -194,6 +197,7 @@ void AppController::RunViewClosing(const TRunHeard& /*run*/) {
 
 ResultsWindow* AppController::ResultsView() const { return resultsWindow_; }
 StatisticsLogWindow* AppController::LogViewer() const { return logWindow_; }
+ExperimentDialog* AppController::Experiments() const { return experiments_; }
 
 void AppController::RunEnded(const RunResults& results, const QString& modelName) {
   lastResults_ = std::make_unique<RunResults>(results);
@@ -211,6 +215,11 @@ void AppController::ShowResults() {
   resultsWindow_->show();
   resultsWindow_->raise();
   resultsWindow_->activateWindow();
+}
+
+void AppController::ShowExperiments() {
+  if (!experiments_) experiments_ = new ExperimentDialog(*this, main_);
+  experiments_->ShowForModel();
 }
 
 void AppController::OpenStatisticsLog() {

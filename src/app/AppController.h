@@ -21,6 +21,7 @@
 
 namespace kaldo {
 
+class ExperimentDialog;
 class ResultsWindow;
 class StatisticsLogWindow;
 class TAboutBox;
@@ -58,6 +59,7 @@ class AppController : public QObject, public OpenModel {
   // Made when first shown.
   ResultsWindow* ResultsView() const;
   StatisticsLogWindow* LogViewer() const;
+  ExperimentDialog* Experiments() const;
 
   // A run's view closed: its measures become the last results, shown at once when the setting
   // ResultsAtEnd is on (or the results window is open).
@@ -66,6 +68,8 @@ class AppController : public QObject, public OpenModel {
   void ShowResults();
   // "Файл" > "Открыть журнал статистики".
   void OpenStatisticsLog();
+  // "Старт" > "Эксперимент…": the experiment dialog for the open model.
+  void ShowExperiments();
 
   // OpenModel
   TRabForm* WorkArea() const override;
@@ -107,6 +111,7 @@ class AppController : public QObject, public OpenModel {
   THelpWindow* help_ = nullptr;
   QPointer<ResultsWindow> resultsWindow_;
   QPointer<StatisticsLogWindow> logWindow_;
+  QPointer<ExperimentDialog> experiments_;
   std::unique_ptr<RunResults> lastResults_;
   QString lastModelName_;
 };
