@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -48,7 +49,8 @@ const QString kNoSweep = QStringLiteral("(без перебора)");
 const QString kBuiltInSettings = QStringLiteral("встроенные (по умолчанию), не файл настроек программы");
 const QString kSettingsFilter = QStringLiteral("Файлы настроек (*.ini);;Все файлы (*)");
 constexpr int kPollMilliseconds = 100;
-constexpr QSize kInitialSize{1200, 820};
+constexpr QSize kInitialSize{1500, 880};
+constexpr int kMeasureColumnWidth = 250;  // longer captions are cut; the whole one is in the hint
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 std::string Utf8Of(const QString& text) { return text.toStdString(); }
@@ -107,7 +109,7 @@ class SummaryTableModel : public QAbstractTableModel {
         if (column == measureColumn) return MeasureCaption(m.measure);
         return Utf8(CellText(p, m, column));
       case Qt::ToolTipRole:
-        return column == measureColumn ? Utf8(m.measure) : QVariant();
+        return column == measureColumn ? MeasureCaption(m.measure) + QStringLiteral("\n") + Utf8(m.measure) : QVariant();
       case Qt::UserRole:  // the text summary.csv has
         return Utf8(column == measureColumn ? m.measure : CellText(p, m, column));
       case Qt::TextAlignmentRole:
@@ -164,7 +166,9 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   setWindowTitle(kCaption);
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setSizeGripEnabled(true);
-  resize(kInitialSize);
+  QSize size = kInitialSize;
+  if (const QScreen* where = screen()) size = size.boundedTo(where->availableGeometry().size() - QSize(40, 60));
+  resize(size);
 
   // ---- what to run ----
   const auto field = [this](const char* name, const QString& text, const QString& hint) {
@@ -258,7 +262,8 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->verticalHeader()->hide();
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Table->setWordWrap(false);
+  Table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   // A row's measure is the one plotted.
   connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     if (current.isValid()) MeasureBox->setCurrentIndex(static_cast<int>(rows_->MeasureOf(current.row())));
@@ -284,6 +289,7 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   splitter->addWidget(plot);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({size.width() * 3 / 5, size.width() * 2 / 5});
 
   ExportButton = new QPushButton(kExportCaption, this);
   ExportButton->setObjectName(QStringLiteral("ExportButton"));
@@ -459,6 +465,10 @@ void ExperimentDialog::Finish() {
 
 void ExperimentDialog::ShowSummary() {
   rows_->SetSummary(&summary_);
+  const int measureColumn = 1 + static_cast<int>(summary_.sweep.size());
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Table->horizontalHeader()->setSectionResizeMode(measureColumn, QHeaderView::Interactive);
+  Table->horizontalHeader()->resizeSection(measureColumn, kMeasureColumnWidth);
   const QSignalBlocker quiet(MeasureBox);
   const int chosen = MeasureBox->currentIndex();
   MeasureBox->clear();
