@@ -68,6 +68,8 @@ lines.append(b"// " + b"x" * (10 * 1024 * 1024))
 open(sys.argv[2], "wb").write(b"\r\n".join(lines))
 PY
 cp "$work/bank.ALF" "$work/bank_long.ALF"
+# 10,000 queue chains: 50,000 elements and 40,000 arcs, for the pictures of a large net.
+python3 "$here/generate_queue_chains.py" "$work/chains.ALF" 10000 5
 
 measure() {
   local name=$1
@@ -104,4 +106,8 @@ measure "a few bytes asking for 10^6 arcs: export" /dev/null "$cli" export "$wor
 measure "its PNML: import" /dev/null "$cli" import "$work/arcs.pnml" "$work/arcs_back.ALF"
 measure "PNML: a place with 5*10^7 children" /dev/null "$cli" import "$work/wide.pnml" "$work/wide.ALF"
 measure "PNML: 3,000,000 places" /dev/null "$cli" import "$work/many.pnml" "$work/many.ALF"
+measure "50,000 elements: SVG" /dev/null "$cli" export "$work/chains.ALF" "$work/chains.svg"
+measure "50,000 elements: PDF" /dev/null "$cli" export "$work/chains.ALF" "$work/chains.pdf"
+measure "50,000 elements: PNG at scale 1" /dev/null "$cli" export "$work/chains.ALF" "$work/chains.png"
+measure "50,000 elements: PNG at scale 0.95" /dev/null "$cli" export "$work/chains.ALF" "$work/chains.png" --scale 0.95
 measure "1,000,000 takts of attributes, statistics" /dev/null "$cli" --clock 1000 run "$work/attributes.ALF" --takts 1000000 --settings "$work/attributes.ini" --stat "$work/stat.txt"

@@ -36,6 +36,7 @@ if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then fail "lintian re
 
 work=$(mktemp -d)
 chmod 711 "$work"  # nobody reaches its home inside
+touch "$work/start"  # files older than this are not the programs' doing
 home=$work/home
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@"; }
 remove_package() {
@@ -69,10 +70,16 @@ help=$(as_nobody kaldo --help)
 
 step "kaldo-cli run /usr/share/kaldo/examples/bank.ALF --takts 20"
 as_nobody kaldo-cli run /usr/share/kaldo/examples/bank.ALF --takts 20 --trace "$home/bank.jsonl"
-[ "$(tail -n 1 "$home/bank.jsonl")" = '{"end":"completed","takt":20}' ] || fail "bank run did not complete"
+[ "$(tail -n 1 "$home/bank.jsonl")" = '{"type":"end","end":"completed","takt":20}' ] || fail "bank run did not complete"
 as_nobody kaldo-cli run /usr/share/kaldo/examples/attributes.ALF --takts 20 \
   --settings /usr/share/kaldo/examples/attributes.ini >/dev/null
 [ -s "$home/.config/kaldo/attributesstat.txt" ] || fail "statistics file not in ~/.config/kaldo"
+
+step "kaldo-cli export of a picture, with no display"
+as_nobody kaldo-cli export /usr/share/kaldo/examples/bank.ALF "$home/bank.png" --scale 2
+[ "$(head -c 8 "$home/bank.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "bank.png is no PNG"
+as_nobody kaldo-cli export /usr/share/kaldo/examples/bank.ALF "$home/bank.svg"
+grep -q "<svg" "$home/bank.svg" || fail "bank.svg is no SVG"
 
 step "kaldo starts (offscreen) without registering a second desktop entry"
 as_nobody env QT_QPA_PLATFORM=offscreen kaldo /usr/share/kaldo/examples/bank.ALF &
@@ -90,7 +97,7 @@ wait "$program" || true
 [ ! -e "$home/.local/share/mime/packages/kaldo.xml" ] || fail "a per-user MIME package was written"
 
 step "nothing written outside the home folder"
-written=$(find /usr /tmp /var/tmp -xdev -user nobody 2>/dev/null | grep -v "^$work" || true)
+written=$(find /usr /tmp /var/tmp -xdev -user nobody -newer "$work/start" 2>/dev/null | grep -v "^$work" || true)
 [ -z "$written" ] || fail "files written by the programs outside their home: $written"
 
 step "desktop entry, metainfo, MIME type, icons, manual pages"

@@ -1,8 +1,13 @@
 #include "app/AppController.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/AboutBox.h"
+#include "app/AppInfo.h"
 #include "app/AppResources.h"
 #include "app/ExperimentDialog.h"
 #include "app/HelpWindow.h"
@@ -17,10 +22,14 @@
 #include "app/StatisticsLogWindow.h"
 #include "editor/EditorResources.h"
 #include "editor/WorkArea.h"
+#include "model/Autosave.h"
 #include "model/ElementEvent.h"
+#include "model/FileNames.h"
+#include "model/ModelFile.h"
 #include "model/Settings.h"
 #include "model/WorkAreaRules.h"
 #include "script/UnitLines.h"
+#include "script/UnitText.h"
 
 namespace kaldo {
 namespace {
@@ -28,24 +37,30 @@ namespace {
 // What the undo item says a procedure given by a double click is.
 const QString kBindText = QStringLiteral("процедура %1");
 
+const QString kRestoreQuestion = QStringLiteral(
+    "Восстановить несохранённую модель «%1»?\n\nПрограмма была завершена, не сохранив изменения; "
+    "автосохранение от %2 хранит их. «Нет» удаляет автосохранение.");
+
 }  // namespace
 
-AppController::AppController(const QString& commandLineModel) {
+AppController::AppController(const QByteArray& commandLineModel) {
   EnsureEditorResources();
   EnsureAppResources();
-  sharedKeys_.Add(Qt::Key_F9, [this] { main_->RunCommand(); });
-  sharedKeys_.Add(Qt::Key_F1, [this](QWidget* window) { HelpKey(window); });
+  AddSharedKeys();
 
   main_ = new TGlavNa1(*this);
   RegisterFileTypeReportingFailures(main_);
   workArea_ = MakeWorkArea();
   editor_ = MakeEditor();
+  document_.Attach(workArea_, editor_);
+  document_.SetCaptions(workArea_->windowTitle(), editor_->windowTitle());
+  autosave_ = std::make_unique<AutosaveKeeper>(document_, [this] { return SnapshotForAutosave(); }, main_);
   aboutBox_ = new TAboutBox(main_);
   inspector_ = new TInspector(*this);
   sharedKeys_.Watch(inspector_);
   // Created now, the inspector gets what the working area shows while the model named on the
   // command line is read into the two windows above.
-  if (!commandLineModel.isEmpty()) main_->OpenFileName(commandLineModel, false);
+  if (!commandLineModel.isEmpty()) main_->OpenFile(commandLineModel.toStdString(), false);
   runView_ = new TRunForm();
   connect(runView_, &TRunForm::runClosing, this, &AppController::RunViewClosing);
   runLengthDialog_ = new TOKBottomDlg(*runView_, *this, main_);
@@ -72,18 +87,40 @@ AppController::~AppController() {
   release(main_);
 }
 
+void AppController::AddSharedKeys() {
+  sharedKeys_.Add(Qt::Key_F9, [this] { main_->RunCommand(); });
+  sharedKeys_.Add(Qt::Key_F1, [this](QWidget* window) { HelpKey(window); });
+  sharedKeys_.Add(Qt::Key_F10, [this] { main_->OpenFirstMenu(); });
+  sharedKeys_.Add(kNewKey, [this] { main_->NewCommand(); });
+  sharedKeys_.Add(kOpenKey, [this] { main_->OpenCommand(); });
+  sharedKeys_.Add(kSaveKey, [this] { main_->SaveCommand(); });
+  sharedKeys_.Add(kSaveAsKey, [this] { main_->SaveAsCommand(); });
+  sharedKeys_.Add(kExitKey, [this] { main_->close(); });
+}
+
 void AppController::WireMainWindow() {
   sharedKeys_.Watch(main_);
   connect(main_, &TGlavNa1::runRequested, this, [this] { runLengthDialog_->ShowModal(); });
   connect(main_, &TGlavNa1::aboutBoxRequested, this, [this] { aboutBox_->exec(); });
   connect(main_, &TGlavNa1::guideRequested, this, [this] { Help()->ShowGuide(); });
   connect(main_, &TGlavNa1::referenceRequested, this, [this] { Help()->ShowReference(); });
-  connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] { setupDialog_->ShowModal(); });
+  connect(main_, &TGlavNa1::settingsDialogRequested, this, [this] {
+    setupDialog_->ShowModal();
+    autosave_->FollowSetting();
+  });
+  connect(main_, &TGlavNa1::firstShowing, this, [this] {
+    LoadSettings(main_->SettingsPath(), WindowsOfSettings());
+    if (workArea_) workArea_->ApplyViewSettings();  // the zoom, grid and names just read
+    autosave_->FollowSetting();
+  });
   connect(main_, &TGlavNa1::experimentRequested, this, &AppController::ShowExperiments);
   connect(main_, &TGlavNa1::resultsRequested, this, &AppController::ShowResults);
   connect(main_, &TGlavNa1::statisticsLogRequested, this, &AppController::OpenStatisticsLog);
   connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
-  connect(main_, &TGlavNa1::closing, this, [this] { SaveSettings(main_->SettingsPath(), WindowsOfSettings()); });
+  connect(main_, &TGlavNa1::closing, this, [this] {
+    SaveSettings(main_->SettingsPath(), WindowsOfSettings());
+    autosave_->Discard();  // the user saved or gave up the changes, or there were none
+  });
 }
 
 // ---- the open model ----
@@ -121,6 +158,7 @@ TRedactor* AppController::MakeEditor() {
   auto* editor = new TRedactor([this] { return main_ ? std::optional(main_->frameGeometry()) : std::nullopt; },
                                [this] { return ElementNames(); });
   editor->SetNetSource([this]() -> const Net* { return workArea_ ? &workArea_->Model() : nullptr; });
+  editor->AskBeforeClosing([this] { return main_->AskToSaveChanges(); });
   connect(editor, &TRedactor::closed, this, &AppController::EndModel);
   connect(editor, &TRedactor::helpRequested, this, [this, editor] { Help()->ShowHelpFor(editor->LanguageWordAtCaret()); });
   sharedKeys_.Watch(editor);
@@ -138,6 +176,8 @@ void AppController::Renew() {
   EndModel();
   workArea_ = MakeWorkArea();
   editor_ = MakeEditor();
+  document_.Attach(workArea_, editor_);
+  if (inspector_) inspector_->ShowWorkArea();  // nothing of the old net stays shown
 }
 
 void AppController::EndModel() {
@@ -148,6 +188,10 @@ void AppController::EndModel() {
     area->hide();
     area->deleteLater();
   }
+  // No model is open: nothing of the old one is to be saved any more, nor its autosave kept.
+  document_.Attach(nullptr, nullptr);
+  document_.SetNoFiles();
+  autosave_->Discard();
 }
 
 void AppController::GiveEventProcedure(TimageS& element) {
@@ -227,14 +271,47 @@ void AppController::OpenStatisticsLog() {
   logWindow_->OpenWithDialog();
 }
 
+std::optional<AutosaveSnapshot> AppController::SnapshotForAutosave() const {
+  // While a run lasts its thread reads the net; the next tick writes it.
+  if (!workArea_ || !editor_ || runView_->Run() != nullptr) return std::nullopt;
+  NoProgress none;
+  return AutosaveSnapshot{ModelFileBytes(workArea_->Model(), workArea_->ScrollPos(), none),
+                          JoinUnitLines(editor_->CurrentLines()), document_.ModelPath()};
+}
+
+void AppController::OfferRecovery() {
+  if (!autosave_->Usable()) return;  // what is there belongs to a session still running
+  const std::string folder = AutosaveFolder();
+  const std::optional<kaldo::Autosave> left = FindAutosave(folder);
+  if (!left) {
+    RemoveAutosave(folder);  // pieces that make no complete autosave
+    return;
+  }
+  const QString name = left->modelPath.empty()
+                           ? QStringLiteral("Без имени")
+                           : QFile::decodeName(QByteArray::fromStdString(BaseName(left->modelPath)));
+  const QString when = QDateTime::fromSecsSinceEpoch(left->savedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  QMessageBox box(QMessageBox::Question, kApplicationTitle, kRestoreQuestion.arg(name, when),
+                  QMessageBox::Yes | QMessageBox::No, main_);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.exec();
+  if (box.clickedButton() != box.button(QMessageBox::Yes)) {
+    RemoveAutosave(folder);
+    return;
+  }
+  if (main_->RestoreAutosave(*left)) autosave_->TakeOver(left->generation);
+}
+
 // ---- the settings file ----
 
 void AppController::FirstShown() {
-  LoadSettings(main_->SettingsPath(), WindowsOfSettings());
-  if (workArea_) workArea_->ApplyViewSettings();  // the zoom, grid and names just read
   if (editor_) editor_->show();
   if (workArea_) workArea_->show();
   inspector_->show();
+  // Once the windows stand, so that the question comes over them.
+  QTimer::singleShot(0, this, &AppController::OfferRecovery);
 }
 
 SettingsWindows AppController::WindowsOfSettings() const {

@@ -4,10 +4,14 @@
 // questions, signals connected here) and owns them and the open model until the program ends.
 // No window looks another up; everything one window asks of another goes through the wiring
 // below.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+#include "app/AutosaveKeeper.h"
+#include "app/ModelDocument.h"
 #include "app/OpenModel.h"
 #include "app/SettingsFile.h"
 #include "app/SharedKeys.h"
@@ -41,9 +45,11 @@ class AppController : public QObject, public OpenModel {
  public:
   // Creates the main window, working area, script editor, about box, object inspector, animation
   // view, run length dialog and settings dialog, in this order; registers the file type once the
-  // main window exists and opens `commandLineModel` (when not empty) once the inspector exists.
-  // None is shown yet: showing the main window reads the settings and shows the others.
-  explicit AppController(const QString& commandLineModel = QString());
+  // main window exists and opens `commandLineModel` (the file system's bytes of its path; when
+  // not empty) once the inspector exists. None is shown yet: showing the main window reads the
+  // settings, shows the others and then offers to restore an autosave left by a session that did
+  // not end cleanly.
+  explicit AppController(const QByteArray& commandLineModel = QByteArray());
   ~AppController() override;
   AppController(const AppController&) = delete;
   AppController& operator=(const AppController&) = delete;
@@ -71,9 +77,16 @@ class AppController : public QObject, public OpenModel {
   // "Старт" > "Эксперимент…": the experiment dialog for the open model.
   void ShowExperiments();
 
+  AutosaveKeeper& Autosaving() { return *autosave_; }
+
+  // An autosave left by a session that did not end cleanly: offered for restoring ("Да" opens it
+  // as the modified model under its own name), or removed ("Нет"). Nothing when none is left.
+  void OfferRecovery();
+
   // OpenModel
   TRabForm* WorkArea() const override;
   TRedactor* Editor() const override;
+  ModelDocument& Document() override { return document_; }
   void Renew() override;
 
  private:
@@ -97,9 +110,13 @@ class AppController : public QObject, public OpenModel {
   // The animation view is closing after a run (TRunForm::runClosing): the run is still whole
   // until this returns. The results window of a run opens from here.
   void RunViewClosing(const TRunHeard& run);
+  void AddSharedKeys();
+  std::optional<AutosaveSnapshot> SnapshotForAutosave() const;
 
-  // The keys every window shares: F9, the Run command; F1, the help.
+  // The keys every window shares: F9, the Run command; the file commands; F1, the help; F10.
   SharedKeys sharedKeys_;
+  ModelDocument document_;
+  std::unique_ptr<AutosaveKeeper> autosave_;
   TGlavNa1* main_ = nullptr;
   QPointer<TRabForm> workArea_;
   QPointer<TRedactor> editor_;

@@ -41,9 +41,11 @@ QString HelpText() {
       "Принимаются и стандартные параметры Qt, например -platform xcb или -style fusion.\n"
       "\n"
       "Окружение:\n"
-      "  KALDO_HOME           Папка данных: tevan.ini, $$ris.emf, файлы статистики. Без неё —\n"
-      "                       папка программы, если в неё можно писать и программа не\n"
-      "                       установлена, иначе $XDG_CONFIG_HOME/kaldo (~/.config/kaldo)\n"
+      "  KALDO_HOME           Папка данных: tevan.ini, $$ris.emf, файлы статистики,\n"
+      "                       автосохранение (autosave/). Без неё — папка программы, если в неё\n"
+      "                       можно писать и программа не установлена, иначе\n"
+      "                       $XDG_CONFIG_HOME/kaldo (~/.config/kaldo), а автосохранение —\n"
+      "                       в $XDG_STATE_HOME/kaldo/autosave (~/.local/state/kaldo/autosave)\n"
       "  KALDO_NO_REGISTER=1  Не регистрировать тип файлов .alf в папке пользователя\n"
       "  QT_QPA_PLATFORM      Платформа Qt. В сеансе Wayland, где есть XWayland, программа\n"
       "                       выбирает xcb (X11), чтобы самой расставлять свои окна;\n"
@@ -81,14 +83,14 @@ std::optional<int> PrepareStart(int argc, char** argv) {
   return std::nullopt;
 }
 
-std::optional<QString> ModelArgument(const QStringList& arguments, std::ostream& errors) {
-  QStringList models;
+std::optional<QByteArray> ModelArgument(const QByteArrayList& arguments, std::ostream& errors) {
+  QByteArrayList models;
   bool optionsEnded = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (!optionsEnded && argument == kEndOfOptions) {
+    const QByteArray& argument = arguments[i];
+    if (!optionsEnded && argument == kEndOfOptions.toLatin1()) {
       optionsEnded = true;
-    } else if (!optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+    } else if (!optionsEnded && argument.size() > 1 && argument.startsWith('-')) {
       errors << "kaldo: неизвестный параметр «" << argument.toStdString()
              << "» (справка: kaldo --help; файл, имя которого начинается с «-»: kaldo -- ИМЯ)\n";
       return std::nullopt;
@@ -98,10 +100,10 @@ std::optional<QString> ModelArgument(const QStringList& arguments, std::ostream&
   }
   if (models.size() > 1) {
     errors << "kaldo: можно открыть только одну модель, а названо " << models.size() << ": «"
-           << models.join(QStringLiteral("», «")).toStdString() << "»\n";
+           << models.join("», «").toStdString() << "»\n";
     return std::nullopt;
   }
-  return models.isEmpty() ? QString() : models.front();
+  return models.isEmpty() ? QByteArray() : models.front();
 }
 
 QString PlatformToChoose(const PlatformEnvironment& environment, const QStringList& arguments) {

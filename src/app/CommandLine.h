@@ -1,6 +1,8 @@
 #pragma once
 // The desktop program's command line, kaldo [-h | --help | --version] [--] [MODEL.ALF] (Qt's own
 // options, such as -platform or -style, are taken by Qt), and its choice of platform on Wayland.
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <iosfwd>
@@ -15,10 +17,11 @@ inline constexpr int kExitBadCommandLine = 2;
 // chooses the X11 platform on Wayland when PlatformToChoose says so, and returns nothing.
 std::optional<int> PrepareStart(int argc, char** argv);
 
-// The model to open, from the arguments Qt left: the one argument after the program name (or
-// after "--"), "" when there is none. An unknown option or a second model is refused: the
-// reason goes to errors and the answer is empty.
-std::optional<QString> ModelArgument(const QStringList& arguments, std::ostream& errors);
+// The model to open, from the arguments Qt left (argv as the system gives it, so that a file name
+// that is no UTF-8, such as Windows-1251 bytes from an old share, names its file exactly): the
+// one argument after the program name (or after "--"), empty when there is none. An unknown
+// option or a second model is refused: the reason goes to errors and the answer is none.
+std::optional<QByteArray> ModelArgument(const QByteArrayList& arguments, std::ostream& errors);
 
 // What decides the platform.
 struct PlatformEnvironment {

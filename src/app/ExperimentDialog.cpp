@@ -48,7 +48,8 @@ const QString kExportCaption = QStringLiteral("Экспорт CSV");
 const QString kNoSweep = QStringLiteral("(без перебора)");
 const QString kBuiltInSettings = QStringLiteral("встроенные (по умолчанию), не файл настроек программы");
 const QString kSettingsFilter = QStringLiteral("Файлы настроек (*.ini);;Все файлы (*)");
-constexpr int kPollMilliseconds = 100;
+// The times said while the runs go are brought up to date this often.
+constexpr int kPollMilliseconds = 1000;
 constexpr QSize kInitialSize{1500, 880};
 constexpr int kMeasureColumnWidth = 250;  // longer captions are cut; the whole one is in the hint
 
@@ -271,7 +272,10 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   MeasureBox = new QComboBox(this);
   MeasureBox->setObjectName(QStringLiteral("MeasureBox"));
   MeasureBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  connect(MeasureBox, &QComboBox::currentIndexChanged, this, &ExperimentDialog::PlotMeasure);
+  connect(MeasureBox, &QComboBox::currentIndexChanged, this, [this] {
+    PlotMeasure();
+    MarkMeasureRow();
+  });
   Chart = new QChartView(this);
   Chart->setObjectName(QStringLiteral("Chart"));
   Chart->setRenderHint(QPainter::Antialiasing);
@@ -400,6 +404,13 @@ bool ExperimentDialog::StartClick() {
   ShowSummary();
   const std::size_t total = setup_->Plan().RunCount();
   runner_ = std::make_unique<ExperimentRunner>(*setup_, RunRange{1, total}, form.jobs);
+  // The workers tell of every finished run and of their end; the dialog's thread is asked to
+  // look once for as many runs as finish before it does. No worker calls these once the runner
+  // has been destroyed, which the dialog does before it goes.
+  runner_->SetProgress([this](std::size_t, std::size_t) {
+    if (!lookPending_.exchange(true)) QMetaObject::invokeMethod(this, &ExperimentDialog::Look, Qt::QueuedConnection);
+  });
+  runner_->SetEnded([this] { QMetaObject::invokeMethod(this, &ExperimentDialog::Look, Qt::QueuedConnection); });
   if (const std::string error = runner_->Start(); !error.empty()) {
     runner_.reset();
     SetState(State::Idle);
@@ -418,6 +429,11 @@ void ExperimentDialog::CancelClick() {
   if (state_ != State::Running || !runner_) return;
   runner_->Cancel();
   SetState(State::Cancelling);
+}
+
+void ExperimentDialog::Look() {
+  lookPending_ = false;
+  Poll();
 }
 
 void ExperimentDialog::Poll() {
@@ -480,6 +496,21 @@ void ExperimentDialog::ShowSummary() {
     if (MeasureBox->itemData(i).toString().endsWith(QStringLiteral(".queue_mean"))) first = i;
   MeasureBox->setCurrentIndex(first >= 0 ? first : 0);
   PlotMeasure();
+  MarkMeasureRow();
+}
+
+// The table's current row is one of the plotted measure (of the point it was on), so that the
+// table taking the focus keeps the measure.
+void ExperimentDialog::MarkMeasureRow() {
+  const int measure = MeasureBox->currentIndex();
+  const int measures = static_cast<int>(summary_.measures.size());
+  if (measure < 0 || measures == 0 || summary_.points.empty()) return;
+  const QModelIndex current = Table->currentIndex();
+  if (current.isValid() && static_cast<int>(rows_->MeasureOf(current.row())) == measure) return;
+  const int point = current.isValid() ? current.row() / measures : 0;
+  const QModelIndex row = rows_->index(point * measures + measure, std::max(current.column(), 0));
+  Table->setCurrentIndex(row);
+  Table->scrollTo(row);
 }
 
 void ExperimentDialog::PlotMeasure() {

@@ -1,8 +1,8 @@
 #pragma once
 // "Старт" > "Эксперимент…": many runs of the open model (the net and the unit text as they are
 // in the windows, saved or not), each replication with its own clock start, at most one element
-// field swept over a list of values. The runs go on the core's worker threads (ExperimentRunner)
-// while the dialog polls their progress; "Прервать" keeps the runs carried to their end, and so
+// field swept over a list of values. The runs go on the core's worker threads (ExperimentRunner),
+// which tell the dialog of each finished run through its event queue; "Прервать" keeps the runs carried to their end, and so
 // does closing the dialog or the program. At the end it shows the summary of the core (mean,
 // standard deviation, 95 % interval, minimum, maximum per sweep point and measure) as a table
 // and, for the measure chosen, a plot of the means with their intervals against the swept
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "simulation/ExperimentForm.h"
@@ -100,10 +101,14 @@ class ExperimentDialog : public QDialog {
   ExperimentForm Form() const;
   bool Refuse(const QString& message);
   void SetState(State state);
+  // Brings the progress up to date; at the workers' end, shows what came of them.
   void Poll();
+  // Poll, asked for by a worker.
+  void Look();
   void Finish();
   void ShowSummary();
   void PlotMeasure();
+  void MarkMeasureRow();
   void ChooseSettingsClick();
   // The runs stopped and waited for; nothing of them is kept.
   void StopRunner();
@@ -117,7 +122,8 @@ class ExperimentDialog : public QDialog {
   // The setup outlives its runner (declared before it, destroyed after it).
   std::unique_ptr<ExperimentSetup> setup_;
   std::unique_ptr<ExperimentRunner> runner_;
-  QTimer poll_;
+  QTimer poll_;  // the elapsed and remaining times while no run finishes
+  std::atomic<bool> lookPending_{false};
   QElapsedTimer elapsed_;
   RunsTable runs_;
   ExperimentSummary summary_;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -65,6 +66,27 @@ class ColourCellDelegate : public QStyledItemDelegate {
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
+
+// The Events grid's value cells: a procedure header too long for its cell loses the middle of
+// its parameter list, never its name; the cell's tooltip holds the whole header.
+class HeaderCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != 1 || option->text.isEmpty()) return;
+    const QFontMetrics metrics(option->font);
+    const int margin = 2 * (option->widget ? option->widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 : 4);
+    const std::optional<std::string> header = TryUtf8ToCp1251(option->text.toStdString());
+    if (!header) return;
+    option->text = ToQ(FittedProcedureHeader(*header, option->rect.width() - margin, [&](std::string_view text) {
+      return metrics.horizontalAdvance(ToQ(std::string(text)));
+    }));
+    option->textElideMode = Qt::ElideNone;
   }
 };
 
@@ -181,6 +203,7 @@ TInspector::TInspector(const OpenModel& model, QWidget* parent) : QWidget(parent
   Events1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Events1->setSelectionBehavior(QAbstractItemView::SelectRows);
   Events1->setSelectionMode(QAbstractItemView::SingleSelection);
+  Events1->setItemDelegate(new HeaderCellDelegate(Events1));
   eventsLayout->addWidget(Events1);
   ComboBox1 = new QComboBox(Events);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -220,6 +243,7 @@ void TInspector::Fill(QTableWidget* grid, const TArrayGrid& rows) {
     labelItem->setFlags(Qt::ItemIsEnabled);  // the label column cannot be selected or edited
     grid->setItem(row, 0, labelItem);
     auto* valueItem = new QTableWidgetItem(ToQ(value));
+    if (grid == Events1) valueItem->setToolTip(valueItem->text());  // the whole procedure header
     if (row < filled.fixedRows) {
       valueItem->setFlags(Qt::ItemIsEnabled);
       valueItem->setBackground(fixedColour);
@@ -375,7 +399,10 @@ void TInspector::EventsCellSelected(int row, int column) {
 void TInspector::ProcedureChosen(int index) {
   if (index < 0) return;
   const int row = std::max(0, Events1->currentRow());
-  if (QTableWidgetItem* item = Events1->item(row, 1)) item->setText(ComboBox1->itemText(index));  // applies
+  if (QTableWidgetItem* item = Events1->item(row, 1)) {
+    item->setToolTip(ComboBox1->itemText(index));
+    item->setText(ComboBox1->itemText(index));  // applies
+  }
   ComboBox1->hide();
   Events1->setFocus();
 }

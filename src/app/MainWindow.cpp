@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include "app/AppInfo.h"
+#include "app/ExchangeCommands.h"
 #include "app/OpenModel.h"
 #include "editor/Pointers.h"
 #include "editor/WorkArea.h"
@@ -60,6 +61,10 @@ class HintNotShown : public QObject {
 void ProgressIndicator::SetMaximum(int maximum) { bar_->setMaximum(std::max(maximum, 0)); }
 void ProgressIndicator::SetPosition(int position) { bar_->setValue(position); }
 void ProgressIndicator::Step() { bar_->setValue(std::min(bar_->value() + 1, bar_->maximum())); }
+void ProgressIndicator::Reset() {
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+}
 
 TGlavNa1::TGlavNa1(OpenModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
   setObjectName(QStringLiteral("GlavNa1"));
@@ -79,15 +84,39 @@ TGlavNa1::~TGlavNa1() = default;
 
 // ---------------------------------------------------------------- menus and bars
 
+namespace {
+
+// A menu item that shows the key its command has in every window. The key itself is taken by
+// the program's shared keys; here it works only while the menu is open.
+QAction* AddCommandItem(QMenu* menu, const QString& caption, QKeySequence key) {
+  QAction* item = menu->addAction(caption);
+  item->setShortcut(key);
+  item->setShortcutContext(Qt::WidgetShortcut);
+  return item;
+}
+
+}  // namespace
+
 void TGlavNa1::CreateMenus() {
   FileMenu = new QMenu(QStringLiteral("Файл"), this);
   QMenu* create = FileMenu->addMenu(QStringLiteral("Создать"));
-  create->addAction(QStringLiteral("Новую модель"), this, &TGlavNa1::NewModel);
-  FileMenu->addAction(QStringLiteral("Сохранить как"), this, &TGlavNa1::SaveAsCommand);
-  FileMenu->addAction(QStringLiteral("Открыть"), this, &TGlavNa1::OpenCommand);
+  NewItem = AddCommandItem(create, QStringLiteral("Новую модель"), kNewKey);
+  connect(NewItem, &QAction::triggered, this, &TGlavNa1::NewCommand);
+  SaveItem = AddCommandItem(FileMenu, QStringLiteral("Сохранить"), kSaveKey);
+  connect(SaveItem, &QAction::triggered, this, &TGlavNa1::SaveCommand);
+  SaveAsItem = AddCommandItem(FileMenu, QStringLiteral("Сохранить как"), kSaveAsKey);
+  connect(SaveAsItem, &QAction::triggered, this, &TGlavNa1::SaveAsCommand);
+  OpenItem = AddCommandItem(FileMenu, QStringLiteral("Открыть"), kOpenKey);
+  connect(OpenItem, &QAction::triggered, this, &TGlavNa1::OpenCommand);
+  RecentMenu = FileMenu->addMenu(QStringLiteral("Последние модели"));
+  RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+  connect(RecentMenu, &QMenu::aboutToShow, this, &TGlavNa1::UpdateRecentMenu);
   StatLogItem = FileMenu->addAction(QStringLiteral("Открыть журнал статистики"), this, &TGlavNa1::statisticsLogRequested);
+  Exchange = new TExchangeCommands(model_, *this);
+  Exchange->AddItems(FileMenu);
   FileMenu->addSeparator();
-  FileMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+  ExitItem = AddCommandItem(FileMenu, QStringLiteral("Выход"), kExitKey);
+  connect(ExitItem, &QAction::triggered, this, &QWidget::close);
 
   ViewMenu = new QMenu(QStringLiteral("Вид"), this);
   const std::pair<const char*, QString> showItems[] = {{"PallBar1", QStringLiteral("Показать палитру")},
@@ -148,9 +177,13 @@ QToolBar* TGlavNa1::AddBar(const QString& name, const QString& caption) {
 
 void TGlavNa1::CreateBars() {
   QToolBar* menuBar = AddBar(QStringLiteral("MenuBar"), QStringLiteral("Меню"));
-  for (QMenu* menu : {FileMenu, ViewMenu, EditMenu, StartMenu, HelpMenu}) {
+  // The buttons' captions with their Alt letters, one letter each.
+  const std::pair<QMenu*, QString> menus[] = {{FileMenu, QStringLiteral("&Файл")},   {ViewMenu, QStringLiteral("&Вид")},
+                                              {EditMenu, QStringLiteral("&Правка")}, {StartMenu, QStringLiteral("&Старт")},
+                                              {HelpMenu, QStringLiteral("По&мощь")}};
+  for (const auto& [menu, caption] : menus) {
     auto* button = new QToolButton(menuBar);
-    button->setText(menu->title());
+    button->setText(caption);
     button->setObjectName(menu->title());
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
@@ -162,8 +195,12 @@ void TGlavNa1::CreateBars() {
 
   QToolBar* standBar = AddBar(QStringLiteral("StandBar"), QStringLiteral("Стандартная"));
   standBar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Новая модель"), this,
-                      &TGlavNa1::NewModel);
-  standBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить как"), this,
+                      &TGlavNa1::NewCommand);
+  SaveButton = standBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Сохранить"),
+                                   this, &TGlavNa1::SaveCommand);
+  SaveButton->setObjectName(QStringLiteral("SaveButton"));
+  SaveButton->setToolTip(QStringLiteral("Сохранить (%1)").arg(QKeySequence(kSaveKey).toString(QKeySequence::NativeText)));
+  standBar->addAction(style()->standardIcon(QStyle::SP_DriveFDIcon), QStringLiteral("Сохранить как"), this,
                       &TGlavNa1::SaveAsCommand);
   standBar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть"), this,
                       &TGlavNa1::OpenCommand);
@@ -202,11 +239,12 @@ void TGlavNa1::CreateBars() {
   CreatePalette(pallBar);
 
   // Rows at first start: MenuBar; StandBar, ViewBar, ProgressBar; PallBar.
-  ArrangeBars({{menuBar, 0, 0, true},
-               {standBar, 0, 1, true},
-               {viewBar, 1, 1, true},
-               {progressBar, 2, 1, true},
-               {pallBar, 0, 2, true}});
+  builtInPlaces_ = {{menuBar, 0, 0, true},
+                    {standBar, 0, 1, true},
+                    {viewBar, 1, 1, true},
+                    {progressBar, 2, 1, true},
+                    {pallBar, 0, 2, true}};
+  ArrangeBars(builtInPlaces_);
 }
 
 void TGlavNa1::CreatePalette(QToolBar* bar) {
@@ -261,33 +299,54 @@ QList<QToolBar*> TGlavNa1::Bars() const {
 }
 
 void TGlavNa1::ArrangeBars(const QList<BarPlace>& places) {
-  // Floating bars come back docked, after the docked ones.
+  // Docked bars in rows by their top, within a row by their left.
   QList<BarPlace> docked;
   QList<BarPlace> floating;
   for (const BarPlace& p : places) (p.docked ? docked : floating) << p;
   std::stable_sort(docked.begin(), docked.end(), [](const BarPlace& a, const BarPlace& b) {
     return a.top != b.top ? a.top < b.top : a.left < b.left;
   });
+  QList<QList<QToolBar*>> rows;
+  for (int i = 0; i < docked.size(); ++i) {
+    if (i == 0 || docked[i].top != docked[i - 1].top) rows.append(QList<QToolBar*>());
+    rows.last() << docked[i].bar;
+  }
+  // A bar that floated comes back docked in a row of its own where its built-in row stands, so
+  // that none of its buttons is hidden behind the others.
+  for (const BarPlace& p : floating) {
+    qsizetype row = rows.size();
+    for (const BarPlace& builtIn : builtInPlaces_)
+      if (builtIn.bar == p.bar) row = std::min<qsizetype>(builtIn.top, rows.size());
+    rows.insert(row, QList<QToolBar*>{p.bar});
+  }
   for (const BarPlace& p : places) {
     const bool visible = !p.bar->isHidden();
     removeToolBar(p.bar);
     p.bar->setVisible(visible);
   }
-  bool first = true;
-  int rowTop = 0;
-  for (const BarPlace& p : docked) {
-    if (!first && p.top != rowTop) addToolBarBreak(Qt::TopToolBarArea);
-    first = false;
-    rowTop = p.top;
-    const bool visible = !p.bar->isHidden();
-    addToolBar(Qt::TopToolBarArea, p.bar);
-    p.bar->setVisible(visible);
+  rows_ = rows;
+  for (int row = 0; row < rows.size(); ++row) {
+    if (row > 0) addToolBarBreak(Qt::TopToolBarArea);
+    for (QToolBar* bar : rows[row]) {
+      const bool visible = !bar->isHidden();
+      addToolBar(Qt::TopToolBarArea, bar);
+      bar->setVisible(visible);
+    }
   }
-  for (const BarPlace& p : floating) {
-    const bool visible = !p.bar->isHidden();
-    addToolBar(Qt::TopToolBarArea, p.bar);
-    p.bar->setVisible(visible);
+}
+
+int TGlavNa1::WidthForEveryButton() const {
+  // A bar's own size hint holds its buttons and its handle; the docking area adds a little
+  // around each.
+  const int spacing = 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth) + 4;
+  int widest = 0;
+  for (const QList<QToolBar*>& row : rows_) {
+    int width = 0;
+    for (const QToolBar* bar : row)
+      if (!bar->isHidden()) width += bar->sizeHint().width() + spacing;
+    widest = std::max(widest, width);
   }
+  return widest;
 }
 
 void TGlavNa1::UpdateViewMenu() {
@@ -419,6 +478,14 @@ void TGlavNa1::ExperimentCommand() {
 
 QString TGlavNa1::SettingsPath() const { return FromFileSystem(DataFilePath(kSettingsFileName)); }
 
+void TGlavNa1::setVisible(bool visible) {
+  if (visible && !settingsRead_) {
+    settingsRead_ = true;
+    emit firstShowing();  // the saved places are given before the window is on the screen
+  }
+  QMainWindow::setVisible(visible);
+}
+
 void TGlavNa1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shownOnce_) return;
@@ -427,9 +494,27 @@ void TGlavNa1::showEvent(QShowEvent* event) {
 }
 
 void TGlavNa1::closeEvent(QCloseEvent* event) {
+  if (!AskToSaveChanges()) {
+    event->ignore();
+    return;
+  }
   emit closing();  // the settings file reports its own failure; the program ends all the same
   event->accept();
   emit programEnds();
+}
+
+void TGlavNa1::OpenFirstMenu() {
+  QToolBar* bar = Bar(QStringLiteral("MenuBar"));
+  auto* first = bar ? bar->findChild<QToolButton*>(FileMenu->title()) : nullptr;
+  showNormal();
+  raise();
+  activateWindow();
+  if (first == nullptr || !first->isVisible()) {
+    FileMenu->exec(mapToGlobal(QPoint(0, 0)));  // the menu bar is hidden: the menu comes all the same
+    return;
+  }
+  first->setFocus(Qt::ShortcutFocusReason);
+  first->showMenu();
 }
 
 }  // namespace kaldo

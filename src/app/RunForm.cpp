@@ -118,6 +118,9 @@ QString TRunForm::ShowRun(const RunStart& start) {
 void TRunForm::StartRun(Net& net, const UnitSource& unit, RunRequest request) {
   if (bridge_->Run() != nullptr) return;  // one run at a time
   closeWanted_ = false;
+  // Every run starts at the origin, where the banner and the error line stand.
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
   const ExtensionSettings& watching = Settings.Extensions;
   request.taktsPerSecond = watching.RunSpeed;
   request.history = HistoryLimits{watching.HistoryTakts, kHistoryMemoryCap};

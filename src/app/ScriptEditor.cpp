@@ -371,6 +371,10 @@ void TRedactor::changeEvent(QEvent* event) {
 }
 
 void TRedactor::closeEvent(QCloseEvent* event) {
+  if (mayClose_ && !mayClose_()) {
+    event->ignore();
+    return;
+  }
   event->accept();  // the window is only hidden
   emit closed();
 }

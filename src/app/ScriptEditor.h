@@ -83,6 +83,9 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   void SetLineMarks(std::map<int, QString> marks);
   // The element names are asked again (the colours follow them).
   void RefreshElementNames();
+  // Asked when the user closes the window: false keeps it open (the model's changes were not to
+  // be lost). Without a question the window always closes.
+  void AskBeforeClosing(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
 
   // ---- look (kept in the editor, read and written with the settings) ----
   int FontSize() const override;
@@ -127,6 +130,7 @@ class TRedactor : public QWidget, public EditorValues, public UnitSource {
   mutable std::atomic<bool> linesStale_{true};
   QTimer* refreshTimer_ = nullptr;
   ScriptWarnings* warnings_ = nullptr;
+  std::function<bool()> mayClose_;
 };
 
 }  // namespace kaldo

@@ -1,10 +1,13 @@
 #include "app/SettingsFile.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QToolBar>
 #include <algorithm>
+#include <vector>
 
 #include "app/AppInfo.h"
 #include "app/MainWindow.h"
@@ -13,6 +16,8 @@
 #include "model/Settings.h"
 #include "model/SettingsStore.h"
 #include "model/TextEncoding.h"
+#include "model/WindowPlace.h"
+#include "platform/FrameGeometry.h"
 
 namespace kaldo {
 
@@ -41,6 +46,12 @@ const QString kUnableToWrite = QStringLiteral("Unable to write to %1");
 // A damaged file may name sizes of millions of pixels; a window's picture buffer grows with its
 // area, so such a size would take gigabytes. No desktop needs a window side larger than this.
 constexpr int kLargestWindowSide = 8192;
+// How much of a window's top-left must be on the screen to drag it: the height of the usual window
+// managers' title bars and enough of its width to take hold of (for the main window its menu row
+// and menu buttons instead).
+constexpr WindowGrip kTitleBarGrip{100, 24};
+// The width of the borders of a window manager's frame, at most.
+constexpr int kFrameAllowance = 16;
 
 std::string Key(const QString& text) { return text.toStdString(); }
 
@@ -51,23 +62,35 @@ EditorValues& EditorOr(TRedactor* editor, PlainEditorValues& standIn) {
   return standIn;
 }
 
-void LoadPosition(const IniFile& file, QWidget* window, const WindowKeys& keys) {
+// The outer bounds the file keeps for a window.
+QRect SavedBounds(const IniFile& file, const WindowKeys& keys) {
   const int top = file.ReadInteger(kFormDesctop, keys.top, keys.defaultTop);
   const int left = file.ReadInteger(kFormDesctop, keys.left, keys.defaultLeft);
-  if (window) window->move(left, top);
+  const int height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
+  const int width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
+  return QRect(left, top, std::clamp(width, 1, kLargestWindowSide), std::clamp(height, 1, kLargestWindowSide));
 }
 
-void LoadSize(const IniFile& file, QWidget* window, const WindowKeys& keys, bool heightFirst) {
-  int height = 0;
-  int width = 0;
-  if (heightFirst) {
-    height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
-    width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
-  } else {
-    width = file.ReadInteger(kFormSize, keys.width, keys.defaultWidth);
-    height = file.ReadInteger(kFormSize, keys.height, keys.defaultHeight);
+std::vector<WindowRect> AvailableAreas() {
+  std::vector<WindowRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect a = screen->availableGeometry();
+    areas.push_back({a.left(), a.top(), a.width(), a.height()});
   }
-  if (window) window->resize(std::clamp(width, 1, kLargestWindowSide), std::clamp(height, 1, kLargestWindowSide));
+  return areas;
+}
+
+// Gives the window its saved outer bounds (at least `leastWidth` wide, as far as the widest screen
+// allows), moved back onto the screen when what the user takes hold of would lie off it.
+void LoadBounds(const IniFile& file, QWidget* window, const WindowKeys& keys, WindowGrip grip = kTitleBarGrip,
+                int leastWidth = 0) {
+  QRect saved = SavedBounds(file, keys);
+  if (!window) return;
+  int widestScreen = 0;
+  for (const WindowRect& area : AvailableAreas()) widestScreen = std::max(widestScreen, area.width);
+  if (saved.width() < leastWidth) saved.setWidth(widestScreen > 0 ? std::min(leastWidth, widestScreen) : leastWidth);
+  const WindowRect placed = PlaceOnScreen({saved.left(), saved.top(), saved.width(), saved.height()}, grip, AvailableAreas());
+  SetFrameGeometry(window, QRect(placed.left, placed.top, placed.width, placed.height));
 }
 
 // A window that no longer exists (the working area after the script editor was closed) has no
@@ -78,14 +101,17 @@ void SaveBound(IniFile& file, const char* section, const char* key, const QWidge
   if (window || !file.HasKey(section, key)) file.WriteInteger(section, key, window ? value : defaultValue);
 }
 
+// The outer bounds: the frame's place and size, as a window manager shows the window.
 void SavePosition(IniFile& file, const QWidget* window, const WindowKeys& keys) {
-  SaveBound(file, kFormDesctop, keys.top, window, window ? window->y() : 0, keys.defaultTop);
-  SaveBound(file, kFormDesctop, keys.left, window, window ? window->x() : 0, keys.defaultLeft);
+  const QRect frame = window ? window->frameGeometry() : QRect();
+  SaveBound(file, kFormDesctop, keys.top, window, frame.top(), keys.defaultTop);
+  SaveBound(file, kFormDesctop, keys.left, window, frame.left(), keys.defaultLeft);
 }
 
 void SaveSize(IniFile& file, const QWidget* window, const WindowKeys& keys) {
-  SaveBound(file, kFormSize, keys.height, window, window ? window->height() : 0, keys.defaultHeight);
-  SaveBound(file, kFormSize, keys.width, window, window ? window->width() : 0, keys.defaultWidth);
+  const QRect frame = window ? window->frameGeometry() : QRect();
+  SaveBound(file, kFormSize, keys.height, window, frame.height(), keys.defaultHeight);
+  SaveBound(file, kFormSize, keys.width, window, frame.width(), keys.defaultWidth);
 }
 
 }  // namespace
@@ -128,11 +154,6 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
   IniFile file;  // what cannot be read of it gives the defaults
   const SettingsFileRead read = ReadSettingsFile(QFile::encodeName(path).toStdString(), file);
 
-  LoadPosition(file, w.inspector, kInspectorKeys);
-  LoadPosition(file, w.workArea, kWorkAreaKeys);
-  LoadPosition(file, w.editor, kEditorKeys);
-  LoadPosition(file, w.main, kMainKeys);
-
   if (TGlavNa1* main = w.main) {
     QList<TGlavNa1::BarPlace> places;
     bool placed = false;
@@ -146,10 +167,18 @@ void LoadSettings(const QString& path, const SettingsWindows& w) {
     if (placed) main->ArrangeBars(places);
   }
 
-  LoadSize(file, w.workArea, kWorkAreaKeys, false);
-  LoadSize(file, w.editor, kEditorKeys, false);
-  LoadSize(file, w.inspector, kInspectorKeys, true);
-  LoadSize(file, w.main, kMainKeys, true);
+  // Every window's place and size at once, so that a place can be checked against the screen.
+  LoadBounds(file, w.inspector, kInspectorKeys);
+  LoadBounds(file, w.workArea, kWorkAreaKeys);
+  LoadBounds(file, w.editor, kEditorKeys);
+  if (TGlavNa1* main = w.main) {
+    // The main window's menus are in its menu row, under the title bar.
+    const QToolBar* menus = main->Bar(QStringLiteral("MenuBar"));
+    const QSize row = menus && !menus->isHidden() ? menus->sizeHint() : QSize();
+    // Wide enough for every button of its rows: a bar that floated comes back in a row of its own.
+    LoadBounds(file, main, kMainKeys, {std::max(kTitleBarGrip.width, row.width()), kTitleBarGrip.height + row.height()},
+               main->WidthForEveryButton() + kFrameAllowance);
+  }
 
   PlainEditorValues standIn = DefaultEditorValues();
   ReadValues(file, EditorOr(w.editor, standIn));

@@ -1,7 +1,9 @@
 #pragma once
 // "tevan.ini": the bounds of the four long-lived windows, the tool bar layout of the main
-// window and the value sections. Read once when the main window is first shown, written once
-// when it closes.
+// window and the value sections. Read once when the main window is about to be shown for the
+// first time (before any window is on the screen, so that every window starts at its saved
+// place), written once when it closes. The bounds are the outer ones, the window manager's frame
+// included; a window whose title bar would lie off the screen starts moved back onto it.
 #include <QString>
 
 class QToolBar;

@@ -20,6 +20,7 @@
 #include "app/ScriptEditor.h"
 #include "editor/WorkArea.h"
 #include "model/EditValue.h"
+#include "model/ExtensionSettings.h"
 #include "model/Settings.h"
 #include "platform/ColourChooser.h"
 
@@ -154,7 +155,15 @@ QWidget* TSetupForm::CreateEditorPage() {
   grid->addWidget(GridShowBox, 5, 0, 1, 2);
   grid->addWidget(GridSnapBox, 6, 0, 1, 2);
   grid->addWidget(ShowNamesBox, 7, 0, 1, 2);
-  grid->setRowStretch(8, 1);
+    AutosaveEdit = new QSpinBox(page);
+  AutosaveEdit->setObjectName(QStringLiteral("AutosaveEdit"));
+  AutosaveEdit->setRange(kAutosaveSecondsRange.low, kAutosaveSecondsRange.high);
+  AutosaveEdit->setSpecialValueText(QStringLiteral("выключено"));
+  AutosaveEdit->setSuffix(QStringLiteral(" с"));
+  AutosaveEdit->setMaximumWidth(120);
+  grid->addWidget(Caption(QStringLiteral("Автосохранение каждые (0 — выключено)"), page), 8, 0);
+  grid->addWidget(AutosaveEdit, 8, 1);
+  grid->setRowStretch(9, 1);
   grid->setColumnStretch(2, 1);
   return page;
 }
@@ -294,6 +303,7 @@ void TSetupForm::FormShow() {
   GridSnapBox->setChecked(s.Extensions.GridSnap);
   ShowNamesBox->setChecked(s.Extensions.ShowNames);
   ResultsAtEndBox->setChecked(s.Extensions.ResultsAtEnd);
+  AutosaveEdit->setValue(s.Extensions.AutosaveSeconds);
   EnableStatFields(s.Start_Stat);
 }
 
@@ -377,6 +387,7 @@ bool TSetupForm::ApplyClick() {
   s.Extensions.ShowNames = ShowNamesBox->isChecked();
   if (TRabForm* area = model_.WorkArea()) area->ApplyViewSettings();
   s.Extensions.ResultsAtEnd = ResultsAtEndBox->isChecked();
+  s.Extensions.AutosaveSeconds = AutosaveEdit->value();
   accept();
   return true;
 }

@@ -32,6 +32,7 @@ class TSetupForm : public QDialog {
   QCheckBox* GridShowBox = nullptr;
   QCheckBox* GridSnapBox = nullptr;
   QCheckBox* ShowNamesBox = nullptr;   // element names beside the elements
+  QSpinBox* AutosaveEdit = nullptr;  // seconds between autosaves, 0: none
   // Page "Настройка стрелки при создании"
   TColorComboBox* LiniaColorBox = nullptr;
   TColorComboBox* LiniaVidelColorBox = nullptr;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <iostream>
 
 #include "app/AppController.h"
@@ -9,14 +10,21 @@
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "model/DataFolder.h"
+#include "model/TextEncoding.h"
 #include "platform/SingleInstance.h"
 
 using namespace kaldo;
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = PrepareStart(argc, argv)) return *status;
-  QApplication app(argc, argv);
-  const std::optional<QString> model = ModelArgument(QCoreApplication::arguments(), std::cerr);
+  // A file size limit makes a write fail with its reason instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Opened while memory is plentiful, so that messages can still be converted when it runs out.
+  OpenTextConverters();
+  QApplication app(argc, argv);  // takes Qt's own options out of argv
+  QByteArrayList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
+  const std::optional<QByteArray> model = ModelArgument(arguments, std::cerr);
   if (!model) return kExitBadCommandLine;
   QApplication::setApplicationName(kApplicationTitle);
   InstallRussianQtTexts();

@@ -40,6 +40,7 @@ bool LoadSettingsFile(const std::string& path) {
   }
   PlainEditorValues editor = DefaultEditorValues();
   ReadValues(file, editor, Settings);
+  Settings.Extensions = ReadExtensions(file);  // the names on a picture of the net
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/StandardInput.h"
+#include "model/FileErrors.h"
 #include "model/TextEncoding.h"
 #include "script/BuiltinLookup.h"
 #include "script/Clock.h"
@@ -226,7 +227,11 @@ int RunPass(const std::vector<std::string>& words, const PassOptions& options) {
   Arguments args;
   for (std::size_t i = 1; i < words.size(); ++i)
     args.push_back(entry.argumentIsPath ? words[i] : ArgumentBytes(words[i]));
-  const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string input;
+  if (const int error = ReadStandardInput(input); error != 0) {
+    std::cerr << "kaldo-cli pass: стандартный ввод не прочитан: " << Cp1251ToUtf8(FileErrorText(error)) << "\n";
+    return kExitFailure;
+  }
   std::optional<UnitText> lines = SplitUnitLines(input);
   if (options.utf8) lines = LinesFromUtf8(*lines);
   if (!lines) return kExitBadArguments;
@@ -271,7 +276,7 @@ void AddPassCommand(CLI::App& app, CliContext& context) {
                     "Windows-1251, как в файле .ald)");
   command->footer(PassList() + "\n\n" +
                   ExitStatusFooter({{kExitOk, "проход выполнен, строки напечатаны"},
-                                    {kExitFailure, "файл модуля для inline не прочитан; стандартный вывод не записан"},
+                                    {kExitFailure, "файл модуля для inline не прочитан; стандартный ввод не прочитан или стандартный вывод не записан"},
                                     {kExitBadArguments, "неизвестный проход или неверное число его аргументов; "
                                                         "с --utf8 строка ввода, которой нет в Windows-1251"},
                                     {kExitExpressionError, "ошибка в выражении (проход functions)"}}));

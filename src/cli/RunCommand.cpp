@@ -57,7 +57,9 @@ class HeadlessRunView final : public RunView {
   void CreateQueueCounter(const std::string&, TPoint, int) override {}
   void ShowQueueCount(const std::string&, int) override {}
   void ShowProgress(const std::string&, const std::string&) override {}
+  bool ShowsProgress() const override { return false; }
   void TokensChanged() override {}
+  bool ReadsTokensFromItsThread() const override { return false; }
   void Paused(int takt) override {
     if (trace_ != nullptr) trace_->Paused(takt);
     run_->Resume();

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QPen>
 
+#include "editor/ElementPictures.h"
 #include "model/TextEncoding.h"
 
 namespace kaldo {
@@ -80,6 +81,15 @@ void QtSurface::TextCentred(int centreX, int y, const std::string& cp1251Text) {
   const QString text = QString::fromStdString(Cp1251ToUtf8(cp1251Text));
   const int width = painter_.fontMetrics().horizontalAdvance(text);
   painter_.drawText(QPoint(centreX - width / 2, y + painter_.fontMetrics().ascent()), text);
+}
+
+void QtSurface::Picture(std::string_view kindWord, int left, int top, int right, int bottom) {
+  if (form_ == PictureForm::Vector) {
+    DrawElementShape(painter_, kindWord, QRectF(left, top, double(right) - left, double(bottom) - top));
+    return;
+  }
+  const QPixmap& picture = ElementPicture(kindWord);
+  if (!picture.isNull()) painter_.drawPixmap(left, top, picture);
 }
 
 }  // namespace kaldo

@@ -1,6 +1,6 @@
 #pragma once
-// A DrawingSurface that paints with a QPainter: the working area, the net picture and any other
-// window draw arcs and elements through it.
+// A DrawingSurface that paints with a QPainter: the working area, the net picture, the picture
+// exports and printing draw arcs and elements through it.
 #include <QColor>
 #include <QPainter>
 
@@ -12,9 +12,13 @@ namespace kaldo {
 // matching palette role; "clNone" transparent.
 QColor ToQColor(Colour colour);
 
+// How the element pictures are drawn: as their bitmaps (the screen, PNG), or as the same shapes
+// in lines and fills (SVG, PDF, paper), which stay sharp at any size.
+enum class PictureForm { Bitmap, Vector };
+
 class QtSurface : public DrawingSurface {
  public:
-  explicit QtSurface(QPainter& painter) : painter_(painter) {}
+  explicit QtSurface(QPainter& painter, PictureForm form = PictureForm::Bitmap) : painter_(painter), form_(form) {}
 
   void SetPen(Colour colour, int width) override;
   void SetBrush(Colour colour) override;
@@ -23,9 +27,11 @@ class QtSurface : public DrawingSurface {
   void Ellipse(int left, int top, int right, int bottom) override;
   void Text(int x, int y, const std::string& cp1251Text) override;
   void TextCentred(int centreX, int y, const std::string& cp1251Text) override;
+  void Picture(std::string_view kindWord, int left, int top, int right, int bottom) override;
 
  private:
   QPainter& painter_;
+  PictureForm form_;
 };
 
 }  // namespace kaldo

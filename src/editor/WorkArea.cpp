@@ -11,6 +11,9 @@
 #include <QWheelEvent>
 
 #include "editor/Pointers.h"
+#include "editor/QtSurface.h"
+#include "model/ArcGeometry.h"
+#include "model/InspectorRules.h"
 #include "model/ModelQueries.h"
 #include "model/NetEdits.h"
 #include "model/NetTexts.h"
@@ -346,7 +349,9 @@ void TRabForm::imageS1MouseUp(TimageS& element, Qt::MouseButton button, TPoint i
     case PressSelection::Toggle: break;
   }
   viewport()->update();
-  if (moves) Push(MoveElementsEdit(*net_, SelectedElements(*net_), dx, dy, Origin()), kMoveText);
+  if (!moves) return;
+  Push(MoveElementsEdit(*net_, SelectedElements(*net_), dx, dy, Origin()), kMoveText);
+  ShowElement(element);  // the inspector shows where the element is now
 }
 
 void TRabForm::imageS1DblClick(TimageS& element) { emit elementDoubleClicked(&element); }
@@ -397,6 +402,12 @@ void TRabForm::resizeEvent(QResizeEvent* event) {
   if (size() == shownSize_) return;
   shownSize_ = size();
   ShowWorkArea();
+}
+
+void TRabForm::moveEvent(QMoveEvent* event) {
+  QAbstractScrollArea::moveEvent(event);
+  // The inspector's X and Y of the working area follow the window.
+  if (InspectedName() == kWorkAreaName) ShowWorkArea();
 }
 
 void TRabForm::changeEvent(QEvent* event) {

@@ -103,7 +103,6 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void imageS1MouseUp(TimageS& element, Qt::MouseButton button, TPoint inElement);
   void imageS1DblClick(TimageS& element);
   void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void RepaintArcs(QPainter& painter);
 
  signals:
   // The object the inspector is to show now (ShowElement, ShowArc, ShowWorkArea).
@@ -130,6 +129,7 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -169,8 +169,6 @@ class TRabForm : public QAbstractScrollArea, private WorkAreaHost {
 
   // Painting (WorkAreaPainting.cpp).
   void PaintGrid(QPainter& painter);
-  void PaintElements(QPainter& painter);
-  void PaintNames(QPainter& painter);
   void PaintMarks(QPainter& painter);
   QRect ClientRectOf(const TRect& netRect) const;
 

@@ -1,13 +1,10 @@
-// Painting of the working area: the grid under the net, the arcs, the elements and their names
-// in net coordinates scaled by the zoom; then, in window pixels, the dotted marks of the
-// selection, of a drag and of the rubber band.
+// Painting of the working area: the grid under the net, then the net (arcs, elements and their
+// names, painted as every picture of the net paints it) in net coordinates scaled by the zoom;
+// then, in window pixels, the dotted marks of the selection, of a drag and of the rubber band.
 #include <QPainter>
 
-#include "editor/ElementPictures.h"
-#include "editor/QtSurface.h"
+#include "editor/NetPainting.h"
 #include "editor/WorkArea.h"
-#include "model/ArcGeometry.h"
-#include "model/NetTexts.h"
 #include "model/Settings.h"
 #include "model/ViewRules.h"
 
@@ -15,7 +12,6 @@ namespace kaldo {
 namespace {
 
 const QColor kGridColour(0xDC, 0xDC, 0xDC);
-constexpr int kNamePointSize = 8;
 
 QPen FocusPen() {
   QPen pen(Qt::black);
@@ -46,12 +42,8 @@ void TRabForm::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const double scale = double(zoom_) / kZoomNormal;
   painter.scale(scale, scale);
-  // The element pictures are small bitmaps: smoothed when scaled, so that rings stay rings.
-  if (zoom_ != kZoomNormal) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (Settings.Extensions.GridShow) PaintGrid(painter);
-  RepaintArcs(painter);
-  PaintElements(painter);
-  if (Settings.Extensions.ShowNames) PaintNames(painter);
+  PaintNet(painter, *net_, PictureForm::Bitmap, NetDrawing{Settings.Extensions.ShowNames, ArcSelection::Shown});
   painter.resetTransform();
   PaintMarks(painter);
 }
@@ -67,35 +59,6 @@ void TRabForm::PaintGrid(QPainter& painter) {
   const int step = Settings.Extensions.GridStep;
   for (int x : GridLines(0, width, origin.x, step, zoom_)) painter.drawLine(x, 0, x, height);
   for (int y : GridLines(0, height, origin.y, step, zoom_)) painter.drawLine(0, y, width, y);
-}
-
-void TRabForm::RepaintArcs(QPainter& painter) {
-  QtSurface surface(painter);
-  const auto& list = net_->NetList();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (TLinia* const* arc = std::get_if<TLinia*>(&*it); arc && (*arc)->Visible) UpdateAndDraw(**arc, surface);
-  }
-}
-
-void TRabForm::PaintElements(QPainter& painter) {
-  for (const NetObject& object : net_->NetList()) {
-    TimageS* const* element = std::get_if<TimageS*>(&object);
-    if (element == nullptr || !(*element)->Visible) continue;
-    const TimageS& e = **element;
-    const QPixmap& picture = ElementPicture(e.PictureKind);
-    if (!picture.isNull()) painter.drawPixmap(e.Left, e.Top, picture);
-  }
-}
-
-void TRabForm::PaintNames(QPainter& painter) {
-  QFont font = painter.font();
-  font.setPointSize(kNamePointSize);
-  painter.setFont(font);
-  QtSurface surface(painter);
-  for (const NetObject& object : net_->NetList()) {
-    TimageS* const* element = std::get_if<TimageS*>(&object);
-    if (element != nullptr && (*element)->Visible) DrawElementName(**element, surface);
-  }
 }
 
 void TRabForm::PaintMarks(QPainter& painter) {

@@ -51,17 +51,19 @@ std::optional<ArrowPoints> ArrowGeometry(int inset, int x1, int y1, int x2, int 
   return points;
 }
 
-void DrawArrow(const TLinia& arc, DrawingSurface& surface, int inset, int x1, int y1, int x2, int y2) {
+void DrawArrow(const TLinia& arc, DrawingSurface& surface, int inset, int x1, int y1, int x2, int y2,
+               ArcSelection selection) {
   if (!arc.Visible) return;
   const std::optional<ArrowPoints> points = ArrowGeometry(inset, x1, y1, x2, y2);
   if (!points) return;
-  surface.SetPen(arc.Down ? arc.SellectColor : arc.Color, arc.Size);
+  const bool selected = arc.Down && selection == ArcSelection::Shown;
+  surface.SetPen(selected ? arc.SellectColor : arc.Color, arc.Size);
   surface.Line(x1, y1, points->lineEnd.x, points->lineEnd.y);
   surface.Line(points->wingA.x, points->wingA.y, points->tip.x, points->tip.y);
   surface.Line(points->wingB.x, points->wingB.y, points->tip.x, points->tip.y);
 }
 
-void UpdateAndDraw(TLinia& arc, DrawingSurface& surface) {
+void UpdateAndDraw(TLinia& arc, DrawingSurface& surface, ArcSelection selection) {
   if (!arc.Visible) return;
   const std::optional<ArcCentres> centres = CentresOf(arc);
   if (!centres) return;
@@ -70,7 +72,7 @@ void UpdateAndDraw(TLinia& arc, DrawingSurface& surface) {
   arc.PosiciiX2 = centres->x2;
   arc.PosiciiY2 = centres->y2;
   const int inset = static_cast<int>(static_cast<long long>(centres->x2) - arc.Posicii2->Left);
-  DrawArrow(arc, surface, inset, centres->x1, centres->y1, centres->x2, centres->y2);
+  DrawArrow(arc, surface, inset, centres->x1, centres->y1, centres->x2, centres->y2, selection);
 }
 
 int ArcHitTolerance(int size) { return size < 4 ? size : size / 2; }

@@ -36,13 +36,18 @@ std::optional<ArcCentres> CentresOf(const TLinia& arc);
 // The arrow between the two centres; none when they coincide (no direction).
 std::optional<ArrowPoints> ArrowGeometry(int inset, int x1, int y1, int x2, int y2);
 
+// Whether a selected arc is drawn in its selection colour (the working area) or like any other
+// arc (a picture of the net for a report).
+enum class ArcSelection { Shown, Left };
+
 // Draws line and arrowhead on the surface in the colour chosen by the arc's Down, with the arc's
 // Size as pen width. A hidden arc or coinciding centres draw nothing.
-void DrawArrow(const TLinia& arc, DrawingSurface& surface, int inset, int x1, int y1, int x2, int y2);
+void DrawArrow(const TLinia& arc, DrawingSurface& surface, int inset, int x1, int y1, int x2, int y2,
+               ArcSelection selection = ArcSelection::Shown);
 
 // Recomputes and stores the arc's centres from its ends, then draws it with the head's half width
 // as inset. A hidden arc, or one with an end not set, is neither updated nor drawn.
-void UpdateAndDraw(TLinia& arc, DrawingSurface& surface);
+void UpdateAndDraw(TLinia& arc, DrawingSurface& surface, ArcSelection selection = ArcSelection::Shown);
 
 // The click tolerance for an arc of that pen size: the size itself below 4, half of it above.
 int ArcHitTolerance(int size);

@@ -15,15 +15,7 @@ std::string EnvOrEmpty(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string ConfigFolder() {
-  std::string base = EnvOrEmpty("XDG_CONFIG_HOME");
-  // A relative value is to be ignored, as the base directory rules say.
-  if (base.empty() || base.front() != '/') {
-    const std::string home = EnvOrEmpty("HOME");
-    base = (home.empty() ? std::string(".") : home) + "/.config";
-  }
-  return base + "/kaldo";
-}
+std::string ConfigFolder() { return XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/kaldo"; }
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -37,6 +29,13 @@ bool HoldsUserFiles(const std::string& programFolder) {
 }
 
 }  // namespace
+
+std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
+  const std::string base = EnvOrEmpty(variable);
+  if (!base.empty() && base.front() == '/') return WithoutTrailingSlash(base);
+  const std::string home = EnvOrEmpty("HOME");
+  return (home.empty() ? std::string(".") : home) + "/" + homeRelative;
+}
 
 std::string ProgramFolder() {
   std::error_code error;

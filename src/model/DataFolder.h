@@ -21,6 +21,10 @@ bool IsInstalledProgramFolder(const std::string& folder);
 // installed (a run from the build folder), otherwise the home folder. Without a trailing slash.
 std::string FirstModelFolder();
 
+// A base folder of the XDG rules: the variable's value when it is an absolute path (a relative one
+// is to be ignored), otherwise $HOME/homeRelative. Without a trailing slash.
+std::string XdgBaseFolder(const char* variable, const char* homeRelative);
+
 inline constexpr const char* kSettingsFileName = "tevan.ini";
 
 }  // namespace kaldo

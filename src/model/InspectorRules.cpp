@@ -188,4 +188,26 @@ ApplyOutcome ApplyWorkArea(std::string_view name, const std::vector<std::string>
   return outcome;
 }
 
+std::string FittedProcedureHeader(std::string_view header, int width,
+                                  const std::function<int(std::string_view)>& widthOf) {
+  constexpr std::string_view kEllipsis = "\x85";
+  const std::size_t open = header.find('(');
+  const std::size_t close = header.rfind(')');
+  if (widthOf(header) <= width || open == std::string_view::npos || close == std::string_view::npos ||
+      close < open)
+    return std::string(header);
+  const std::string_view name = header.substr(0, open + 1);
+  const std::string_view parameters = header.substr(open + 1, close - open - 1);
+  const std::string_view end = header.substr(close);
+  std::string shown;
+  for (std::size_t kept = parameters.size(); kept-- > 0;) {
+    const std::size_t left = (kept + 1) / 2;
+    const std::size_t right = kept - left;
+    shown = std::string(name) + std::string(parameters.substr(0, left)) + std::string(kEllipsis) +
+            std::string(parameters.substr(parameters.size() - right)) + std::string(end);
+    if (widthOf(shown) <= width) return shown;
+  }
+  return shown.empty() ? std::string(header) : shown;
+}
+
 }  // namespace kaldo

@@ -1,6 +1,7 @@
 #pragma once
 // What the object inspector shows for each kind of object and how it writes edited values back.
 // The inspector window fills its grids from these rows and applies the outcomes.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,14 @@ struct ColumnLayout {
 };
 // Column widths for a grid of that width; row height from the height of the label text.
 ColumnLayout FitColumns(int gridWidth, int textHeight);
+
+// A procedure header as the Events grid shows it in a cell of `width` pixels, `widthOf` measuring
+// a text (Windows-1251): the whole header when it fits; otherwise the middle of its parameter
+// list gives way to an ellipsis ("\x85"), keeping as much of both ends of the list as fits, and
+// the name before "(" and what follows ")" always whole. A header without a parameter list is
+// shown whole (the cell cuts it).
+std::string FittedProcedureHeader(std::string_view header, int width,
+                                  const std::function<int(std::string_view)>& widthOf);
 
 // A colour as the inspector shows it: its identifier, or "$" and eight hexadecimal digits.
 std::string ColourText(Colour colour);

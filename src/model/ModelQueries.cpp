@@ -28,23 +28,6 @@ const std::string& NameOrEmpty(const TimageS* element) {
 
 }  // namespace
 
-char KindLetter(std::string_view name) {
-  if (name.empty()) return '\0';
-  const char first = FoldLatin(name.front());
-  switch (first) {
-    case kKindArc:
-    case kKindCircle:
-    case kKindKvad:
-    case kKindMark:
-    case kKindOval:
-    case kKindPerexod:
-    case kKindWorkArea:
-      return first;
-    default:
-      return '\0';
-  }
-}
-
 std::string KindOf(std::string_view name) {
   const char letter = KindLetter(name);
   return letter == '\0' ? std::string() : std::string(1, letter);

@@ -11,6 +11,7 @@
 
 #include "model/ArrayStr.h"
 #include "model/Net.h"
+#include "model/TextHelpers.h"
 
 namespace kaldo {
 
@@ -27,7 +28,22 @@ inline constexpr char kKindWorkArea = 'r';
 inline constexpr std::string_view kNoElement = "-1";
 
 // The kind letter of a name as one character, '\0' for none.
-char KindLetter(std::string_view name);
+inline char KindLetter(std::string_view name) {
+  if (name.empty()) return '\0';
+  const char first = FoldLatin(name.front());
+  switch (first) {
+    case kKindArc:
+    case kKindCircle:
+    case kKindKvad:
+    case kKindMark:
+    case kKindOval:
+    case kKindPerexod:
+    case kKindWorkArea:
+      return first;
+    default:
+      return '\0';
+  }
+}
 // The kind letter as text: "a", "c", "k", "m", "o", "p", "r", or "".
 std::string KindOf(std::string_view name);
 // KindOf(a) == KindOf(b); two names without a kind letter count as the same kind.

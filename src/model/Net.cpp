@@ -67,6 +67,7 @@ TimageS* Net::CreateElement(const std::string& name, int x, int y, bool visible,
   if (name.empty()) return nullptr;
   CheckNewName(name);
   TimageS& element = elements_.emplace_back();
+  element.ElementIndex = elements_.size() - 1;
   element.Name = name;
   element.Left = x;
   element.Top = y;

@@ -79,6 +79,9 @@ struct TimageS {
   // stay cheap on nets of hundreds of thousands of objects.
   std::vector<TLinia*> ArcsOut;
   std::vector<TLinia*> ArcsIn;
+  // Kept by Net: the element's place among the elements (0, 1, ... in creation order, hidden
+  // ones included), so that a run keeps its state of each element in arrays.
+  std::size_t ElementIndex = 0;
 };
 
 // Arc of the net.
@@ -183,6 +186,8 @@ class Net {
 
   // Number of element / arc objects, visible and hidden.
   std::size_t ElementCount() const { return elements_.size(); }
+  // The element whose ElementIndex is `index` (below ElementCount()).
+  TimageS& ElementByIndex(std::size_t index) { return elements_[index]; }
   std::size_t ArcCount() const { return arcs_.size(); }
 
   // The six counters: the highest number issued per kind.

@@ -1,5 +1,6 @@
 #include "script/BuiltinLookup.h"
 
+#include "script/ScannedLines.h"
 #include "script/TextRules.h"
 #include "script/UnitLines.h"
 
@@ -46,11 +47,15 @@ std::string ValueAfterAssign(const UnitText& list, std::size_t line, std::size_t
   return text;
 }
 
+namespace {
+
 // IntArgumentOf: the name anywhere in a line; the last line that holds it decides. Every such
 // line overwrites the result, so only the last one is read: a value without ";" reads on to the
 // end of the list, and reading every line's would be quadratic.
-std::int32_t IntArgumentOf(std::string_view name, const UnitText& list) {
+template <typename MayHoldName>
+std::int32_t IntArgument(std::string_view name, const UnitText& list, MayHoldName mayHold) {
   for (std::size_t i = list.size(); i-- > 0;) {
+    if (!mayHold(i)) continue;
     const auto at = FindNoCase(list[i], name);
     if (at != kNotFound) return ReadDigits(ValueAfterAssign(list, i, at + 1, ValueCharacters::DigitsOnly));
   }
@@ -58,12 +63,35 @@ std::int32_t IntArgumentOf(std::string_view name, const UnitText& list) {
 }
 
 // StringArgumentOf: the name as a word; the last line that holds it decides.
-std::string StringArgumentOf(std::string_view name, const UnitText& list) {
+template <typename MayHoldName>
+std::string StringArgument(std::string_view name, const UnitText& list, MayHoldName mayHold) {
   for (std::size_t i = list.size(); i-- > 0;) {
-    if (ContainsWord(name, list[i]))
+    if (mayHold(i) && ContainsWord(name, list[i]))
       return ValueAfterAssign(list, i, FindNoCase(list[i], name) + 1, ValueCharacters::All);
   }
   return std::string(kNoStringArgument);
+}
+
+}  // namespace
+
+std::int32_t IntArgumentOf(std::string_view name, const UnitText& list) {
+  return IntArgument(name, list, [](std::size_t) { return true; });
+}
+
+std::int32_t IntArgumentOf(std::string_view name, const ScannedLines& list) {
+  if (list.empty()) return kNoIntArgument;
+  const CharSet wanted = CharsOf(name);
+  return IntArgument(name, list.Lines(), [&](std::size_t i) { return MayHold(list.Glance(i).chars, wanted); });
+}
+
+std::string StringArgumentOf(std::string_view name, const UnitText& list) {
+  return StringArgument(name, list, [](std::size_t) { return true; });
+}
+
+std::string StringArgumentOf(std::string_view name, const ScannedLines& list) {
+  if (list.empty()) return std::string(kNoStringArgument);
+  const CharSet wanted = CharsOf(name);
+  return StringArgument(name, list.Lines(), [&](std::size_t i) { return MayHold(list.Glance(i).chars, wanted); });
 }
 
 std::string ArgumentAt(const UnitText& list, std::size_t line, std::ptrdiff_t column) {

@@ -9,6 +9,8 @@
 
 namespace kaldo {
 
+class ScannedLines;
+
 // IntArgumentOf's answer for an absent name or an unusable value.
 inline constexpr std::int32_t kNoIntArgument = -1;
 // StringArgumentOf's and ArgumentAt's answer for an absent name.
@@ -24,10 +26,12 @@ std::string ValueAfterAssign(const UnitText& list, std::size_t line, std::size_t
 // The digits written after `name` (matched anywhere) on the last line that holds it, as an
 // integer 0..2147483647, or -1.
 std::int32_t IntArgumentOf(std::string_view name, const UnitText& list);
+std::int32_t IntArgumentOf(std::string_view name, const ScannedLines& list);
 
 // The value written after `name` (matched as a word) on the last line that holds it; "" when
 // written without ':=', "-" when absent.
 std::string StringArgumentOf(std::string_view name, const UnitText& list);
+std::string StringArgumentOf(std::string_view name, const ScannedLines& list);
 
 // ValueAfterAssign from that place; "-" when the column is 0 or less.
 std::string ArgumentAt(const UnitText& list, std::size_t line, std::ptrdiff_t column);

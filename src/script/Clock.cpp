@@ -31,11 +31,29 @@ std::shared_ptr<Clock>& ProcessClock() {
   return clock;
 }
 
+// Rises with every SetClock, so that a thread knows when the clock it keeps is no longer the one.
+std::atomic<std::uint64_t>& ClockGeneration() {
+  static std::atomic<std::uint64_t> generation{1};
+  return generation;
+}
+
 }  // namespace
 
 void SetClock(std::shared_ptr<Clock> clock) {
   std::lock_guard lock(ClockMutex());
   ProcessClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+  ClockGeneration().fetch_add(1, std::memory_order_release);
+}
+
+std::int64_t ReadCurrentClock() {
+  thread_local std::uint64_t seen = 0;
+  thread_local std::shared_ptr<Clock> kept;
+  const std::uint64_t generation = ClockGeneration().load(std::memory_order_acquire);
+  if (generation != seen) {
+    kept = CurrentClock();
+    seen = generation;
+  }
+  return kept->MillisecondsSinceMidnightUtc();
 }
 
 std::shared_ptr<Clock> CurrentClock() {

@@ -40,5 +40,9 @@ class FixedClock final : public Clock {
 // restores the system clock.
 void SetClock(std::shared_ptr<Clock> clock);
 std::shared_ptr<Clock> CurrentClock();
+// One reading of the process-wide clock: CurrentClock()->MillisecondsSinceMidnightUtc() without
+// the lock and the shared count while the clock stays the same (a run reads it at every
+// transition visit).
+std::int64_t ReadCurrentClock();
 
 }  // namespace kaldo

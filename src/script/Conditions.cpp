@@ -8,18 +8,15 @@
 
 #include "script/LanguageWords.h"
 #include "script/NumberText.h"
+#include "script/ScannedLines.h"
 #include "script/TextRules.h"
 
 namespace kaldo {
 
 namespace {
 
-constexpr std::string_view kIfWord = NameOf(Word::If);
-constexpr std::string_view kThenWord = NameOf(Word::Then);
-constexpr std::string_view kElseWord = NameOf(Word::Else);
 constexpr std::string_view kAndWord = NameOf(Word::And);
 constexpr std::string_view kOrWord = NameOf(Word::Or);
-constexpr std::string_view kEndOfIf = "};";
 constexpr std::string_view kBlankLine = " ";
 constexpr char kHolds = '0';
 constexpr char kFails = '1';
@@ -122,26 +119,32 @@ std::vector<Connective> FindConnectives(std::string_view text) {
   return found;
 }
 
-// The lines of an if pass with, for each, which of the words that steer blanking it holds. A
-// blanked line holds none of them, so the lines worth visiting only ever become fewer: two skip
-// lists jump over the others, and a pass over many if statements stays linear instead of walking
-// every later line once per then-line.
+// The lines of an if pass, blanked in place, with, for each, which of the words that steer
+// blanking it holds (from the list's glance). A blanked line holds none of them, so the lines
+// worth visiting only ever become fewer: two skip lists jump over the others, and a pass over
+// many if statements stays linear instead of walking every later line once per then-line. The
+// pass reads every line as it was before any blanking: a blanked line keeps its text here.
 class BranchLines {
  public:
-  explicit BranchLines(UnitText lines)
-      : lines_(std::move(lines)), words_(lines_.size()), unblanked_(lines_.size() + 1),
-        steering_(lines_.size() + 1) {
+  explicit BranchLines(ScannedLines& lines)
+      : lines_(lines), words_(lines.size()), unblanked_(lines.size() + 1), steering_(lines.size() + 1) {
     for (std::size_t j = 0; j <= lines_.size(); ++j) {
       const bool last = j == lines_.size();
       if (!last) {
-        const std::string& line = lines_[j];
-        words_[j] = {ContainsNoCase(line, kThenWord), line.find(kEndOfIf) != std::string::npos,
-                     ContainsNoCase(line, kElseWord)};
+        const std::uint16_t glance = lines_.Glance(j).words;
+        words_[j] = {(glance & kGlanceThen) != 0, (glance & kGlanceEndOfIf) != 0,
+                     (glance & kGlanceElse) != 0, glance};
       }
       unblanked_[j] = (last || lines_[j] != kBlankLine) ? j : j + 1;
       steering_[j] = (last || words_[j].end || words_[j].otherwise) ? j : j + 1;
     }
   }
+
+  // Line j as it was, and the words it held then.
+  const std::string& Original(std::size_t j) const {
+    return !saved_.empty() && saved_[j] ? originals_[j] : lines_[j];
+  }
+  std::uint16_t OriginalWords(std::size_t j) const { return words_[j].glance; }
 
   // BlankBranch from the then-line on. Lines before it are left alone and do not touch the
   // state: an "else" surviving from an earlier if must not start blanking there.
@@ -175,13 +178,12 @@ class BranchLines {
     }
   }
 
-  UnitText Take() { return std::move(lines_); }
-
  private:
   struct Words {
     bool then = false;
     bool end = false;
     bool otherwise = false;
+    std::uint16_t glance = 0;  // as the line was first
   };
 
   // The first line from `from` on that the skip list still holds (the line count when none).
@@ -194,30 +196,49 @@ class BranchLines {
     return j;
   }
 
+  // A line is blanked once at most: a blank line is skipped from then on.
   void BlankLine(std::size_t j) {
-    lines_[j] = std::string(kBlankLine);
+    if (saved_.empty()) {
+      saved_.assign(lines_.size(), false);
+      originals_.resize(lines_.size());
+    }
+    originals_[j] = std::move(lines_.Edit(j));
+    saved_[j] = true;
+    lines_.Set(j, kBlankLine);
+    const std::uint16_t glance = words_[j].glance;
     words_[j] = {};
+    words_[j].glance = glance;
     unblanked_[j] = j + 1;
     steering_[j] = j + 1;
   }
 
-  UnitText lines_;
+  ScannedLines& lines_;
   std::vector<Words> words_;
   std::vector<std::size_t> unblanked_;
   std::vector<std::size_t> steering_;
+  std::vector<std::string> originals_;  // of the lines blanked so far
+  std::vector<bool> saved_;
 };
 
 }  // namespace
 
 UnitText BlankBranch(const UnitText& list, std::size_t thenLine, TakenBranch taken) {
-  BranchLines lines(list);
-  lines.Blank(thenLine, taken);
-  return lines.Take();
+  ScannedLines lines(list);
+  BranchLines(lines).Blank(thenLine, taken);
+  return lines.TakeLines();
+}
+
+UnitText EvaluateIfs(const UnitText& list) {
+  ScannedLines lines(list);
+  EvaluateIfs(lines);
+  return lines.TakeLines();
 }
 
 // EvaluateIfs: the condition is collected from after "if" to before "then", over several lines
-// if need be; each then-line resolves the condition collected so far.
-UnitText EvaluateIfs(const UnitText& list) {
+// if need be; each then-line resolves the condition collected so far. Without a then-line
+// nothing is blanked.
+void EvaluateIfs(ScannedLines& list) {
+  if (list.NextHolding(kGlanceThen) == list.size()) return;
   BranchLines result(list);
   std::string condition;
   bool inIf = false;
@@ -227,9 +248,11 @@ UnitText EvaluateIfs(const UnitText& list) {
   bool evaluated = false;
   bool holds = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string& line = list[i];
-    const auto ifAt = FindNoCase(line, kIfWord);
-    const auto thenAt = FindNoCase(line, kThenWord);
+    const std::uint16_t words = result.OriginalWords(i);
+    if ((words & (kGlanceIf | kGlanceThen)) == 0 && !(inIf && !done)) continue;
+    const std::string& line = result.Original(i);
+    const auto ifAt = (words & kGlanceIf) != 0 ? FindNoCase(line, kIfWord) : kNotFound;
+    const auto thenAt = (words & kGlanceThen) != 0 ? FindNoCase(line, kThenWord) : kNotFound;
     if (ifAt != kNotFound) {
       condition.clear();
       inIf = true;
@@ -250,7 +273,6 @@ UnitText EvaluateIfs(const UnitText& list) {
       inIf = false;
     }
   }
-  return result.Take();
 }
 
 // EvaluateCondition: one comparison gives its truth digits; with "and"/"or" each piece is

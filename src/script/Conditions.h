@@ -5,12 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "script/LanguageWords.h"
 #include "script/UnitText.h"
 
 namespace kaldo {
 
+class ScannedLines;
+
+// The words of if statements: "if", "then" and "else" found without regard to case, anywhere
+// in a line (also inside longer words); "};" ends the statement.
+inline constexpr std::string_view kIfWord = NameOf(Word::If);
+inline constexpr std::string_view kThenWord = NameOf(Word::Then);
+inline constexpr std::string_view kElseWord = NameOf(Word::Else);
+inline constexpr std::string_view kEndOfIf = "};";
+
 // Same number of lines, the untaken branch of every if statement blanked to " ".
 UnitText EvaluateIfs(const UnitText& list);
+// The same on a scanned list, in place.
+void EvaluateIfs(ScannedLines& list);
 
 enum class TakenBranch { Then, Else };
 

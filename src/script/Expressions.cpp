@@ -5,6 +5,7 @@
 
 #include "script/ExpressionFailure.h"
 #include "script/RandomGenerator.h"
+#include "script/ScannedLines.h"
 #include "script/TextRules.h"
 #include "script/UnitLines.h"
 
@@ -129,26 +130,42 @@ std::string ExtractExpression(const UnitText& list, std::size_t line, std::size_
   return WithoutBlanks(expression);
 }
 
+std::string IntegerOfValue(std::string_view expression, std::string_view value) {
+  try {
+    return IntegerResult(value);
+  } catch (const ExpressionFailure& failure) {
+    throw ExpressionError(std::string(expression), failure.reason);
+  }
+}
+
 UnitText EvaluateFunctions(const UnitText& list) { return EvaluateFunctions(list, ProcessRandomGenerator()); }
+
+UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random) {
+  ScannedLines lines(list);
+  EvaluateFunctions(lines, random);
+  return lines.TakeLines();
+}
+
+void EvaluateFunctions(ScannedLines& list) { EvaluateFunctions(list, ProcessRandomGenerator()); }
 
 // EvaluateFunctions: for each operation name in table order, the expression around its first
 // occurrence is evaluated and every line where it stands as a word gets the integer instead.
-UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random) {
-  UnitText result = list;
-  for (std::string_view name : OperationNames) {
-    const auto place = FindOperationLine(result, name);
-    if (!place) continue;
-    const std::string expression = ExtractExpression(result, place->line, place->column);
-    const std::string value = EvaluateExpression(expression, random);
-    std::string integer;
-    try {
-      integer = IntegerResult(value);
-    } catch (const ExpressionFailure& failure) {
-      throw ExpressionError(expression, failure.reason);
+// The glance of each line says where a name stands and which lines can hold the expression.
+void EvaluateFunctions(ScannedLines& list, RandomGenerator& random) {
+  for (std::size_t k = 0; k < OperationNames.size(); ++k) {
+    const std::string_view name = OperationNames[k];
+    const std::size_t line = list.NextHolding(static_cast<std::uint16_t>(1u << k));
+    if (line == list.size()) continue;
+    const std::size_t column = FindNoCase(list[line], name) + 1;
+    const std::string expression = ExtractExpression(list.Lines(), line, column);
+    const std::string integer = IntegerOfValue(expression, EvaluateExpression(expression, random));
+    // ReplaceWord(list, expression, integer) on the lines that can hold the expression.
+    const CharSet wanted = CharsOf(expression);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (MayHold(list.Glance(i).chars, wanted) && ReplaceWordInLine(list.Edit(i), expression, integer))
+        list.Rescan(i);
     }
-    result = ReplaceWord(result, expression, integer);
   }
-  return result;
 }
 
 }  // namespace kaldo

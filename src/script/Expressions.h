@@ -21,10 +21,16 @@ inline constexpr std::array<std::string_view, 12> OperationNames = {
     NameOf(Word::Exp), NameOf(Word::Abs),      NameOf(Word::Ln),       NameOf(Word::Atctg),
     NameOf(Word::Multiply), NameOf(Word::Divide), NameOf(Word::Subtract), NameOf(Word::Add)};
 
+class RandomGenerator;
+class ScannedLines;
+
 // Up to twelve expressions replaced by integers; function calls reseed and draw from `random`
 // (the process generator when none is given). Throws ExpressionError.
 UnitText EvaluateFunctions(const UnitText& list);
 UnitText EvaluateFunctions(const UnitText& list, RandomGenerator& random);
+// The same on a scanned list, in place (the lines before the error stay changed when it throws).
+void EvaluateFunctions(ScannedLines& list);
+void EvaluateFunctions(ScannedLines& list, RandomGenerator& random);
 
 struct OperationPlace {
   std::size_t line;    // from 0
@@ -36,5 +42,10 @@ std::optional<OperationPlace> FindOperationLine(const UnitText& list, std::strin
 
 // The expression around the occurrence at `column` of line `line`, blanks removed.
 std::string ExtractExpression(const UnitText& list, std::size_t line, std::size_t column);
+
+// What a pass writes back for an expression of that value text: the value rounded to four
+// decimals (ties to even), truncated toward zero, as a decimal integer. Throws ExpressionError
+// naming the expression when the value is no number or too large.
+std::string IntegerOfValue(std::string_view expression, std::string_view value);
 
 }  // namespace kaldo

@@ -15,10 +15,12 @@ constexpr std::string_view kFileUnreadable = "Не удалось прочита
 
 void ReadModelFile(const std::string& path, Net& net, Progress& progress, OpenedModel& opened) {
   try {
-    const LoadResult loaded = LoadModelFile(path, net, progress);
+    LoadResult loaded = LoadModelFile(path, net, progress);
     opened.modelRead = loaded.Ok();
     opened.scroll = loaded.scroll;
     if (!loaded.Ok()) opened.modelError = Cp1251ToUtf8(loaded.error);
+    opened.warnings = std::move(loaded.warnings);
+    opened.warningsLeftOut = loaded.warningsLeftOut;
   } catch (const std::exception&) {
     opened.modelRead = false;
     opened.modelError = std::string(kFileUnreadable) + path;

@@ -3,7 +3,9 @@
 // (its folder + base name + ".ald"), or the template when that file is missing or cannot be
 // read. The program's Open command and kaldo-cli both open models through this; each tells the
 // user in its own way.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "model/ModelFile.h"
 #include "model/Net.h"
@@ -28,6 +30,11 @@ struct OpenedModel {
   // read).
   std::string modelError;
   std::string unitTextMessage;
+  // What the reading of the model file skipped (Windows-1251), as LoadResult gives it: a save
+  // over the file would lose these.
+  std::vector<ReadWarning> warnings;
+  std::size_t warningsLeftOut = 0;
+  bool Lossy() const { return !warnings.empty() || warningsLeftOut > 0; }
 };
 
 // Reads the model file at `path` into `net` (which should be new) and, when that succeeds, the

@@ -1,8 +1,10 @@
 #include "script/NumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "model/TextHelpers.h"
@@ -58,6 +60,88 @@ long double ParseDecimal(std::string_view text, std::chars_format format) {
   return negative ? -value : value;
 }
 
+// Up to 19 significant digits and 27 decimals: the digits as one integer D, exact in a long
+// double as is 10^k, so D / 10^k is one correctly rounded division, the value from_chars gives
+// too. Nothing for longer texts. The text is [sign]digits[.digits].
+std::optional<long double> ReadShortDecimal(std::string_view text) {
+  constexpr std::size_t kLongestInteger = 19;  // below 2^64
+  constexpr std::size_t kMostDecimals = 27;    // 5^27 < 2^64, so 10^27 is exact
+  static constexpr auto kPowers = [] {
+    std::array<long double, kMostDecimals + 1> powers{};
+    long double power = 1;
+    for (auto& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  std::uint64_t digits = 0;
+  std::size_t significant = 0;
+  std::size_t decimals = 0;
+  bool inFraction = false;
+  for (char c : text) {
+    if (c == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (inFraction) ++decimals;
+    if (significant == 0 && c == '0') continue;
+    if (++significant > kLongestInteger) return std::nullopt;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (decimals > kMostDecimals) return std::nullopt;
+  const long double value = static_cast<long double>(digits) / kPowers[decimals];
+  return negative ? -value : value;
+}
+
+// |value| below 2^64 is m / 2^shift for its 64-bit mantissa m: the whole part and the ten
+// decimals rounded (ties to even) come from integer arithmetic, exactly the digits of the C
+// library's conversion. Nothing for larger values (and for infinities and NaN).
+std::optional<std::string> FormatBelowTwoToThe64(long double value) {
+  constexpr long double kTwoToThe64 = 18446744073709551616.0L;
+  constexpr std::uint64_t kScale = 10'000'000'000ULL;  // 10^kDecimals
+  using Wide = unsigned __int128;
+  const long double magnitude = std::fabs(value);
+  if (!(magnitude < kTwoToThe64)) return std::nullopt;
+  int exponent = 0;
+  const long double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const int shift = 64 - exponent;  // magnitude = mantissa / 2^shift, shift >= 0
+  std::uint64_t whole = 0;
+  std::uint64_t decimals = 0;
+  if (shift == 0) {
+    whole = mantissa;
+  } else if (mantissa != 0 && shift < 128) {
+    // The part below the point, times 10^10, stays below 2^98.
+    const std::uint64_t below = shift >= 64 ? mantissa : mantissa & ((std::uint64_t{1} << shift) - 1);
+    whole = shift >= 64 ? 0 : mantissa >> shift;
+    const Wide scaled = Wide{below} * kScale;
+    Wide rounded = scaled >> shift;
+    const Wide dropped = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (dropped > half || (dropped == half && (rounded & 1) != 0)) ++rounded;
+    decimals = static_cast<std::uint64_t>(rounded);
+    if (decimals == kScale) {
+      decimals = 0;
+      ++whole;
+    }
+  }
+  // (Below 2^-64 times 10^-10 the value rounds to zero: mantissa * 10^10 / 2^128 < 1/2.)
+  char buffer[48];
+  char* end = buffer;
+  if (std::signbit(value) && (whole != 0 || decimals != 0)) *end++ = '-';
+  end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
+  *end++ = '.';
+  for (int i = kDecimals - 1; i >= 0; --i) {
+    end[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  end += kDecimals;
+  return std::string(buffer, end);
+}
+
 }  // namespace
 
 long double ReadNumber(std::string_view text) {
@@ -73,10 +157,13 @@ long double ReadNumber(std::string_view text) {
     anyDigit = true;
   }
   if (!anyDigit) return 0.0L;
-  return ParseDecimal(text.substr(start, at - start), std::chars_format::fixed);
+  const std::string_view number = text.substr(start, at - start);
+  if (const std::optional<long double> value = ReadShortDecimal(number)) return *value;
+  return ParseDecimal(number, std::chars_format::fixed);
 }
 
 std::string FormatNumber(long double value) {
+  if (std::optional<std::string> text = FormatBelowTwoToThe64(value)) return std::move(*text);
   char buffer[std::numeric_limits<long double>::max_exponent10 + kDecimals + 16];
   const auto outcome = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                                      kDecimals);

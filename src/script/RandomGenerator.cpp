@@ -3,8 +3,7 @@
 namespace kaldo {
 
 void RandomGenerator::Reseed() {
-  const std::int64_t reading =
-      clock_ ? clock_->MillisecondsSinceMidnightUtc() : CurrentClock()->MillisecondsSinceMidnightUtc();
+  const std::int64_t reading = clock_ ? clock_->MillisecondsSinceMidnightUtc() : ReadCurrentClock();
   // The seed is 32 bits wide: a clock reading beyond that range is taken modulo 2^32.
   SetSeed(static_cast<std::uint32_t>(reading));
 }

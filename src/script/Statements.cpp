@@ -3,14 +3,12 @@
 
 #include <algorithm>
 
-#include "script/BuiltinLookup.h"
 #include "script/TextRules.h"
+#include "script/UnitIndex.h"
 
 namespace kaldo {
 
 namespace {
-
-constexpr std::string_view kHeaderStart = "procedure ";
 
 // Step 2 of SubstituteParameters: ":" ends a name and starts its type, ";" ends the type.
 std::vector<std::string> ParameterNames(std::string_view parameters) {
@@ -79,24 +77,10 @@ UnitText SubstituteParameters(UnitText body, std::string_view parameters,
   return body;
 }
 
-// InlineProcedures: one pass; a line that is a call of a procedure of the table gives way to the
-// procedure's body (header dropped) with the arguments put in. Calls inside bodies stay inert.
+// One pass over the lines; the table and the unit text are indexed first (Inliner).
 UnitText InlineProcedures(const UnitText& list, const TArrayProcedur& table,
                           const UnitText& editorLines) {
-  UnitText result;
-  for (const auto& line : list) {
-    const std::string call = StripCallArguments(line);
-    const ProcedureRow* row = FindProcedure(call, table);
-    if (!row) {
-      result.push_back(line);
-      continue;
-    }
-    const std::string header = std::string(kHeaderStart) + row->name + "(" + row->parameters + ");";
-    UnitText body = NormaliseLines(ExtractProcedure(header, editorLines));
-    body = SubstituteParameters(std::move(body), row->parameters, ArgumentText(line));
-    if (!body.empty()) result.insert(result.end(), body.begin() + 1, body.end());
-  }
-  return result;
+  return Inliner(editorLines, table).Inline(list);
 }
 
 }  // namespace kaldo

@@ -11,8 +11,12 @@
 
 namespace kaldo {
 
+// How the header of a called procedure begins: "procedure " + name + "(" + parameters + ");".
+inline constexpr std::string_view kCallHeaderStart = "procedure ";
+
 // Calls of procedures of `table` replaced by their bodies, taken from `editorLines` (the editor's
 // current unit text), with the arguments in place of the parameters. One pass, never repeated.
+// A run, which inlines many procedures, keeps one Inliner (script/UnitIndex.h) instead.
 UnitText InlineProcedures(const UnitText& list, const TArrayProcedur& table,
                           const UnitText& editorLines);
 

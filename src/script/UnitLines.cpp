@@ -15,6 +15,17 @@ constexpr std::string_view kBodyEnd = "};";
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
+// Where the first occurrence of `name` stands when it stands as a word (ContainsWord), else
+// kNotFound.
+std::size_t WordAt(std::string_view name, std::string_view line) {
+  const auto at = FindNoCase(line, name);
+  if (at == kNotFound) return kNotFound;
+  const auto after = at + name.size();
+  const bool separatorAfter = after >= line.size() || !IsIdentifierChar(FoldLatin(line[after]));
+  if (at == 0) return line.size() == name.size() || separatorAfter ? at : kNotFound;
+  return !IsIdentifierChar(FoldLatin(line[at - 1])) && separatorAfter ? at : kNotFound;
+}
+
 }  // namespace
 
 // NormaliseLines: each line cut at its first "//"; what remains is kept unless empty.
@@ -52,15 +63,21 @@ UnitText SplitStatements(const UnitText& lines) {
 }
 
 // ExtractProcedure: past the implementation line, the first line holding the key as a word is
-// the header; the body follows line by line, depth counted by lines, until depth returns to 0.
+// the header.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines) {
   const std::optional<ProcedureSpan> span = LocateProcedure(key, lines);
-  if (!span) return {};
-  UnitText result{lines[span->header]};
-  const std::size_t last = span->closing.value_or(lines.size());
-  for (std::size_t i = span->header + 1; i < last; ++i)
+  return span ? ExtractProcedureAt(lines, span->header) : UnitText{};
+}
+
+// The body follows the header line by line up to its closing line (ClosingLineOf), empty lines
+// left out; a body that never closes runs to the end of the text.
+UnitText ExtractProcedureAt(const UnitText& lines, std::size_t header) {
+  UnitText result{lines[header]};
+  const std::optional<std::size_t> closing = ClosingLineOf(lines, header);
+  const std::size_t last = closing.value_or(lines.size());
+  for (std::size_t i = header + 1; i < last; ++i)
     if (!lines[i].empty()) result.push_back(lines[i]);
-  if (span->closing) result.emplace_back(kBodyEnd);
+  if (closing) result.emplace_back(kBodyEnd);
   return result;
 }
 
@@ -92,28 +109,22 @@ std::optional<std::size_t> ClosingLineOf(const UnitText& lines, std::size_t head
 // ContainsWord: only the first occurrence counts; at column 1 it is a word when the line is the
 // name or the next character is a separator; elsewhere both neighbours must be separators.
 bool ContainsWord(std::string_view name, std::string_view line) {
-  const auto at = FindNoCase(line, name);
-  if (at == kNotFound) return false;
-  const auto after = at + name.size();
-  const bool separatorAfter = after >= line.size() || !IsIdentifierChar(FoldLatin(line[after]));
-  if (at == 0) return line.size() == name.size() || separatorAfter;
-  return !IsIdentifierChar(FoldLatin(line[at - 1])) && separatorAfter;
+  return WordAt(name, line) != kNotFound;
 }
 
 // ReplaceWord: at most the first occurrence per line, and only where it stands as a word.
 UnitText ReplaceWord(const UnitText& lines, std::string_view name, std::string_view value) {
-  UnitText result;
-  result.reserve(lines.size());
-  for (const auto& line : lines) {
-    if (ContainsWord(name, line)) {
-      std::string changed = line;
-      changed.replace(FindNoCase(line, name), name.size(), value);
-      result.push_back(std::move(changed));
-    } else {
-      result.push_back(line);
-    }
-  }
+  UnitText result = lines;
+  for (std::string& line : result) ReplaceWordInLine(line, name, value);
   return result;
+}
+
+bool ReplaceWordInLine(std::string& line, std::string_view name, std::string_view value) {
+  const std::size_t at = WordAt(name, line);
+  if (at == kNotFound) return false;
+  if (std::string_view(line).substr(at, name.size()) == value) return false;
+  line.replace(at, name.size(), value);
+  return true;
 }
 
 // FindDeclarations: the lines from the interface line up to (not including) the implementation

@@ -21,6 +21,8 @@ UnitText SplitStatements(const UnitText& lines);
 // The header line of the implementation section that holds `key` as a word, the body lines from
 // the opening "{" on, and "};" in place of the closing line. Empty when no header is found.
 UnitText ExtractProcedure(std::string_view key, const UnitText& lines);
+// The same for the header standing at line `header` (from 0, within the lines).
+UnitText ExtractProcedureAt(const UnitText& lines, std::size_t header);
 
 // Where ExtractProcedure finds a procedure in the lines: the index of its header line and of the
 // line that closes its body (none when the lines end first). The closing line's own text is not
@@ -43,6 +45,8 @@ bool ContainsWord(std::string_view name, std::string_view line);
 
 // In every line where ContainsWord holds, the first occurrence of `name` becomes `value`.
 UnitText ReplaceWord(const UnitText& lines, std::string_view name, std::string_view value);
+// The same for one line, in place; true when its text changed.
+bool ReplaceWordInLine(std::string& line, std::string_view name, std::string_view value);
 
 // The declaration texts of the interface section that contain `word`, in line order.
 std::vector<std::string> FindDeclarations(std::string_view word, const UnitText& lines);

@@ -37,7 +37,7 @@ inline constexpr std::string_view kSweepSection = "Sweep";
 // the clock modulo 2^32, so R replications share 2^32 values.
 inline constexpr std::int64_t kClockValues = std::int64_t{1} << 32;
 // The most runs (sweep points times replications) one experiment may ask for.
-inline constexpr std::int64_t kMaxExperimentRuns = 10'000'000;
+inline constexpr std::int64_t kMaxExperimentRuns = 1'000'000;
 
 // What a sweep key changes in every run of a sweep point.
 enum class SweepTarget { Parametr, IndexMain, Setting };

@@ -34,8 +34,12 @@ std::string ExperimentRunner::Start() {
       threads_.emplace_back([this, w] { Work(w); });
     } catch (const std::system_error&) {
       // No more threads to be had: the workers made so far do every run.
-      running_.fetch_sub(static_cast<int>(workers - w));
-      if (w == 0) return "не удалось запустить ни одного потока для прогонов";
+      if (w == 0) {
+        running_.store(0);
+        return "не удалось запустить ни одного потока для прогонов";
+      }
+      // The workers under way may all have ended already: the last one to go tells the end.
+      if (running_.fetch_sub(static_cast<int>(workers - w)) == static_cast<int>(workers - w) && ended_) ended_();
       break;
     }
   }
@@ -62,9 +66,14 @@ void ExperimentRunner::Work(std::size_t worker) {
       std::lock_guard lock(mutex_);
       records_[place] = std::move(record);
     }
-    done_.fetch_add(1);
+    const std::size_t done = done_.fetch_add(1) + 1;
+    if (progress_) progress_(done, runs_.Count());
   }
-  running_.fetch_sub(1);
+  WorkerEnded();
+}
+
+void ExperimentRunner::WorkerEnded() {
+  if (running_.fetch_sub(1) == 1 && ended_) ended_();
 }
 
 void ExperimentRunner::Cancel() {

@@ -7,6 +7,7 @@
 // such a run, with its end in its row; the others go on.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,12 @@ namespace kaldo {
 // least 1.
 int AvailableCores();
 
+// Told on a worker thread after every run carried to its end: the runs done so far (each
+// count once, rising, though two workers may tell theirs in either order) and the total.
+using ExperimentProgress = std::function<void(std::size_t done, std::size_t total)>;
+// Told once, on the thread of the last worker to end, when every worker has ended.
+using ExperimentEnded = std::function<void()>;
+
 class ExperimentRunner {
  public:
   // Runs `runs` of the setup, `jobs` (>= 1) at a time. The setup must outlive the runner.
@@ -29,6 +36,11 @@ class ExperimentRunner {
   ~ExperimentRunner();  // cancels and waits for the workers
   ExperimentRunner(const ExperimentRunner&) = delete;
   ExperimentRunner& operator=(const ExperimentRunner&) = delete;
+
+  // Before Start: whom to tell of each finished run and of the end (a GUI posts both on to its
+  // own thread).
+  void SetProgress(ExperimentProgress progress) { progress_ = std::move(progress); }
+  void SetEnded(ExperimentEnded ended) { ended_ = std::move(ended); }
 
   // Starts the workers and returns at once. "" or the reason no worker could be started (the
   // runner has then ended with nothing done); fewer workers than asked for carry on.
@@ -50,6 +62,7 @@ class ExperimentRunner {
 
  private:
   void Work(std::size_t worker);
+  void WorkerEnded();
 
   const ExperimentSetup& setup_;
   RunRange runs_;
@@ -63,6 +76,8 @@ class ExperimentRunner {
   std::vector<std::optional<RunRecord>> records_;     // guarded by mutex_; by place in runs_
   std::vector<std::unique_ptr<RunStopper>> stoppers_;  // one per worker, made before they start
   std::vector<std::thread> threads_;
+  ExperimentProgress progress_;
+  ExperimentEnded ended_;
 };
 
 }  // namespace kaldo

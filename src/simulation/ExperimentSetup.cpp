@@ -24,7 +24,9 @@ class ExperimentRunView final : public RunView {
   void CreateQueueCounter(const std::string&, TPoint, int) override {}
   void ShowQueueCount(const std::string&, int) override {}
   void ShowProgress(const std::string&, const std::string&) override {}
+  bool ShowsProgress() const override { return false; }
   void TokensChanged() override {}
+  bool ReadsTokensFromItsThread() const override { return false; }
   void Paused(int) override { run->Resume(); }
   void RunFinished(RunEnd, int, const std::string& text) override { errorText = text; }
 
@@ -59,6 +61,11 @@ void RunStopper::Attach(TRunHeard& run) {
 void RunStopper::Detach() {
   std::lock_guard lock(mutex_);
   run_ = nullptr;
+}
+
+bool RunStopper::Stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
 }
 
 void RunStopper::Stop() {
@@ -190,7 +197,8 @@ RunRecord ExperimentSetup::Run(std::size_t number, RunStopper* stopper) const {
   RunRecord record;
   record.number = number;
   record.completed = results.end == RunEnd::Completed;
-  record.cancelled = results.end == RunEnd::Stopped;
+  // Only a cancel stops an experiment's run (nobody presses a key in it).
+  record.cancelled = results.end == RunEnd::Stopped && stopper != nullptr && stopper->Stopped();
   record.overlap = clock->Readings() > experiment_.clockStep;
   std::vector<std::string>& f = record.fields;
   f.reserve(columns_.size());

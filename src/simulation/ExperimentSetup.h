@@ -48,9 +48,10 @@ class RunStopper {
   void Detach();
   // Stops the run under way, and every later one at its start.
   void Stop();
+  bool Stopped() const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   TRunHeard* run_ = nullptr;
   bool stopped_ = false;
 };

@@ -2,42 +2,42 @@
 
 namespace kaldo {
 
-NetCache::Entry& NetCache::EntryOf(std::string_view name) {
-  auto it = entries_.find(std::string(name));
-  if (it != entries_.end()) return it->second;
-  return entries_.emplace(std::string(name), Entry{}).first->second;
+namespace {
+
+std::vector<TimageS*> ElementsOf(const Net& net, const TArrayStr& names) {
+  std::vector<TimageS*> elements(static_cast<std::size_t>(std::max(names.Length(), 1)), nullptr);
+  for (int i = 1; i <= names.High(); ++i) elements[static_cast<std::size_t>(i)] = FindElement(net, names[i]);
+  return elements;
 }
 
-TimageS* NetCache::FindElement(std::string_view name) {
-  Entry& entry = EntryOf(name);
-  if (!entry.haveElement) {
-    entry.element = kaldo::FindElement(net_, name);
-    entry.haveElement = true;
-  }
-  return entry.element;
+}  // namespace
+
+const NetCache::Element& NetCache::Learn(const TimageS& element) {
+  // Sized once for the whole net: the answers handed out keep their places.
+  if (elements_.size() < net_.ElementCount()) elements_.resize(net_.ElementCount());
+  Element& answers = elements_[element.ElementIndex];
+  const std::string next = NextElement(net_, element.Name);
+  answers.leadsNowhere = next == kNoElement;
+  answers.next = kaldo::FindElement(net_, next);
+  if (answers.next != nullptr) answers.nextIndex = answers.next->ElementIndex;
+  auto links = std::make_unique<Links>();
+  links->outputs = OutputsOf(net_, element.Name, true);
+  links->inputs = InputsOf(net_, element.Name, true);
+  links->outputElements = ElementsOf(net_, links->outputs);
+  links->inputElements = ElementsOf(net_, links->inputs);
+  answers.outputCount = links->outputs.Count();
+  answers.inputCount = links->inputs.Count();
+  answers.links = links.get();
+  links_.push_back(std::move(links));
+  answers.kind = KindLetter(element.Name);
+  answers.resolution = KindLetter(element.Name2) == kKindKvad;
+  answers.known = true;
+  return answers;
 }
 
-const std::string& NetCache::NextElement(std::string_view name) {
-  Entry& entry = EntryOf(name);
-  if (!entry.next) entry.next = std::make_unique<std::string>(kaldo::NextElement(net_, name));
-  return *entry.next;
-}
-
-const TArrayStr& NetCache::OutputsOf(std::string_view name) {
-  Entry& entry = EntryOf(name);
-  if (!entry.outputs) entry.outputs = std::make_unique<TArrayStr>(kaldo::OutputsOf(net_, name, true));
-  return *entry.outputs;
-}
-
-const TArrayStr& NetCache::InputsOf(std::string_view name) {
-  Entry& entry = EntryOf(name);
-  if (!entry.inputs) entry.inputs = std::make_unique<TArrayStr>(kaldo::InputsOf(net_, name, true));
-  return *entry.inputs;
-}
-
-TimageS* NetCache::ElementAt(const TArrayStr& list, int i) {
-  if (i < 1 || i > list.High()) return nullptr;
-  return FindElement(list[i]);
+TimageS* NetCache::ElementAt(const std::vector<TimageS*>& elements, int i) {
+  if (i < 1 || static_cast<std::size_t>(i) >= elements.size()) return nullptr;
+  return elements[static_cast<std::size_t>(i)];
 }
 
 }  // namespace kaldo

@@ -1,11 +1,11 @@
 #pragma once
-// The model queries a run asks again and again, answered once per name and remembered. The net
-// cannot change while a run lasts (the run's view is modal and the run writes only counters
-// that the queries do not read), so every remembered answer is the query's own answer.
+// The model queries a run asks again and again, answered once per element and kept by the
+// element's index (TimageS::ElementIndex), so that a token's turn reaches them without a look-up
+// by name. The net cannot change while a run lasts (the run's view is modal and the run writes
+// only counters that the queries do not read), so every kept answer is the query's own answer.
 #include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "model/ArrayStr.h"
 #include "model/ModelQueries.h"
@@ -17,25 +17,60 @@ class NetCache {
  public:
   explicit NetCache(Net& net) : net_(net) {}
 
+  // The outputs and inputs of an element, which only some turns read.
+  struct Links {
+    TArrayStr outputs;  // OutputsOf(name, true)
+    TArrayStr inputs;   // InputsOf(name, true)
+    // FindElement of each name of outputs / inputs, by the same index (slot 0 null).
+    std::vector<TimageS*> outputElements;
+    std::vector<TimageS*> inputElements;
+  };
+  // The answers for one element; what every turn reads is kept small, side by side with the
+  // answers for the other elements.
+  struct Element {
+    TimageS* next = nullptr;   // FindElement(NextElement(name))
+    std::size_t nextIndex = 0;  // its ElementIndex, when there is one
+    const Links* links = nullptr;
+    int outputCount = 0;
+    int inputCount = 0;
+    char kind = '\0';          // KindLetter(name)
+    bool leadsNowhere = true;  // NextElement(name) is "-1": no visible outgoing arc
+    bool resolution = false;   // Name2 names a resolution position
+    bool known = false;
+  };
+  const Element& Of(const TimageS& element) { return Of(element.ElementIndex); }
+  // By the element's index alone, so that a turn reads none of the element's own fields.
+  const Element& Of(std::size_t index) {
+    if (index < elements_.size() && elements_[index].known) return elements_[index];
+    return Learn(net_.ElementByIndex(index));
+  }
+
+  // Hints to the processor (nothing changes): the answers for the element, and the element
+  // they lead to with its delay.
+  void Prefetch(std::size_t index) const {
+    if (index < elements_.size()) __builtin_prefetch(&elements_[index]);
+  }
+  void PrefetchNext(std::size_t index) const {
+    if (index >= elements_.size() || !elements_[index].known || elements_[index].next == nullptr) return;
+    const TimageS* next = elements_[index].next;
+    __builtin_prefetch(&next->Parametr);
+    if (elements_[index].nextIndex < elements_.size()) __builtin_prefetch(&elements_[elements_[index].nextIndex]);
+  }
+
   Net& net() { return net_; }
-  TimageS* FindElement(std::string_view name);
-  const std::string& NextElement(std::string_view name);
-  const TArrayStr& OutputsOf(std::string_view name);
-  const TArrayStr& InputsOf(std::string_view name);
-  TimageS* ElementAt(const TArrayStr& list, int i);
+  // The element a token stands on, by its ElementIndex.
+  TimageS& ElementByIndex(std::size_t index) { return net_.ElementByIndex(index); }
+  // The model query itself (the net's names are indexed).
+  TimageS* FindElement(std::string_view name) const { return kaldo::FindElement(net_, name); }
+  // ElementAt of a list kept here: slot i of its elements, null outside 1 .. High().
+  static TimageS* ElementAt(const std::vector<TimageS*>& elements, int i);
 
  private:
-  struct Entry {
-    bool haveElement = false;
-    TimageS* element = nullptr;
-    std::unique_ptr<std::string> next;
-    std::unique_ptr<TArrayStr> outputs;
-    std::unique_ptr<TArrayStr> inputs;
-  };
-  Entry& EntryOf(std::string_view name);
+  const Element& Learn(const TimageS& element);
 
   Net& net_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::vector<Element> elements_;  // by ElementIndex
+  std::vector<std::unique_ptr<Links>> links_;
 };
 
 }  // namespace kaldo

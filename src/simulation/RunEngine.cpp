@@ -35,7 +35,11 @@ RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard&
       settings_(settings),
       cache_(net),
       tokens_(StyleFrom(settings)),
-      measures_(net) {}
+      measures_(net) {
+  tokens_.SetReadFromOtherThreads(view.ReadsTokensFromItsThread());
+}
+
+RunEngine::~RunEngine() = default;
 
 std::string RunEngine::FinishStatLog() {
   if (!statLog_) return "";
@@ -53,11 +57,9 @@ void RunEngine::RequireAttributeCount() const {
 
 void RunEngine::SetUp() {
   RequireAttributeCount();
-  editorLines_ = unit_.CurrentLines();
-  unitCopy_ = NormaliseLines(editorLines_);
+  TakeUnitText();
   if (settings_.Start_Stat) statLog_.emplace(control_.StatisticsPath());
   markCounters_.assign(static_cast<std::size_t>(std::max(net_.KolMark, 0)) + 1, 0);
-  procedureTable_ = BuildProcedureTable(unitCopy_);
   ResetElementsForRun();
   CreateStartingTokens();
   TokensChanged();
@@ -68,11 +70,28 @@ UnitText RunEngine::PrepareForNewTokenAt(TimageS& element) {
   // Every token holds KolAtribFishki + 1 attributes: a count outside its range is refused here
   // as at a run's start.
   RequireAttributeCount();
+  TakeUnitText();
+  const int token = CreateTokenOn(element);
+  return PrepareProcedure(element.ProcNameOnChange, token, element);
+}
+
+// The unit copy and the procedure table of the run, and their indexes.
+void RunEngine::TakeUnitText() {
+  inliner_.reset();
+  baseOfElement_.clear();
+  generatorOfElement_.clear();
+  preparedBase_.clear();
+  generatorBase_.clear();
   editorLines_ = unit_.CurrentLines();
   unitCopy_ = NormaliseLines(editorLines_);
   procedureTable_ = BuildProcedureTable(unitCopy_);
-  const int token = CreateTokenOn(element);
-  return PrepareProcedure(element.ProcNameOnChange, token, element);
+  inliner_.emplace(editorLines_, procedureTable_);
+  attributeValueNames_.clear();
+  installAtribNames_.clear();
+  for (int j = 0; j <= settings_.KolAtribFishki; ++j) {
+    attributeValueNames_.push_back("Return_ZnazhFishka[" + std::to_string(j) + "]");
+    installAtribNames_.push_back("Install__Atrib[" + std::to_string(j) + "]");
+  }
 }
 
 void RunEngine::ResetElementsForRun() {
@@ -95,13 +114,17 @@ void RunEngine::CreateStartingTokens() {
 void RunEngine::Takt(int takt) {
   takt_ = takt;
   const int n = tokens_.TokenCount();
-  // Numbers 1 .. n in order, skipping removed tokens (a turn may remove a later token).
-  for (int k = tokens_.NextVisibleToken(0); k != 0 && k <= n; k = tokens_.NextVisibleToken(k)) {
+  // Numbers 1 .. n in order, skipping removed tokens (a turn may remove a later token). Tokens
+  // made during the takt come after n, at the end of the list.
+  tokens_.ForgetRemoved();
+  for (std::size_t at = 0; at < tokens_.VisibleNumbers().size(); ++at) {
+    const int k = tokens_.VisibleNumbers()[at];
+    if (k > n) break;
+    PrefetchTurns(at);
     const TFishkaImage* token = tokens_.Token(k);
-    if (token == nullptr || !token->Visible) continue;
-    TimageS* x = cache_.FindElement(token->NamePosicii);
-    if (x == nullptr) continue;
-    VisitToken(k, *x, takt);
+    if (!token->Visible) continue;
+    // Tokens stand only on visible elements, which a run never hides.
+    VisitTokenAt(k, token->ElementIndex, takt);
     TokensChanged();
   }
   ProcessMarks(takt);
@@ -109,19 +132,26 @@ void RunEngine::Takt(int takt) {
   measures_.EndTakt(takt);
 }
 
-void RunEngine::TokensChanged() {
-  // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
-  // cross-thread call, too dear to make for every turn that moved nothing.
-  if (pendingChange_ == tokens_.ChangeSerial()) return;
-  pendingChange_ = tokens_.ChangeSerial();
-  view_.TokensChanged();
-}
 
 void RunEngine::ReleaseRun() {
   tokens_.ReleaseAll();
+  inliner_.reset();
   procedureTable_.clear();
+  baseOfElement_.clear();
+  generatorOfElement_.clear();
   preparedBase_.clear();
   generatorBase_.clear();
+}
+
+// A large run's tokens and elements come from memory, not from the cache: the turns a few
+// places ahead are asked for in stages (the token, then the answers of its element, then the
+// transition it waits at), each stage reading only what an earlier one has brought in.
+void RunEngine::PrefetchTurns(std::size_t at) {
+  constexpr std::size_t kToken = 16, kAnswers = 10, kTransition = 5;
+  const std::vector<int>& numbers = tokens_.VisibleNumbers();
+  if (at + kToken < numbers.size()) tokens_.Prefetch(numbers[at + kToken]);
+  if (at + kAnswers < numbers.size()) cache_.Prefetch(tokens_.Token(numbers[at + kAnswers])->ElementIndex);
+  if (at + kTransition < numbers.size()) cache_.PrefetchNext(tokens_.Token(numbers[at + kTransition])->ElementIndex);
 }
 
 void RunEngine::RequireTokenRoom() const {
@@ -131,11 +161,16 @@ void RunEngine::RequireTokenRoom() const {
                    std::to_string(largestTokenCount_) + ")");
 }
 
-int RunEngine::CreateTokenOn(TimageS& element) {
+int RunEngine::CreateTokenOn(TimageS& element, std::string_view adressExit) {
   RequireTokenRoom();
   const int number = tokens_.CreateToken(element.Left + element.Width / 2,
-                                         element.Top + element.Height / 2, element.Name);
-  tokens_.Edit(number)->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, "0");
+                                         element.Top + element.Height / 2, element);
+  static const std::string kZero = "0";
+  {
+    auto token = tokens_.Edit(number);
+    token->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, kZero);
+    token->AdressExit = adressExit;
+  }
   measures_.Created(number, element);
   return number;
 }
@@ -148,9 +183,9 @@ void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
 
 // ProcessMarks(t): every marking element, in number order, feeds the element it points at;
 // a mark pointing at a transition is a generator that waits the transition's Parametr.
-const std::vector<int>& RunEngine::MarkNumbers() {
-  if (markNumbers_) return *markNumbers_;
-  markNumbers_.emplace();
+const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
+  if (marks_) return *marks_;
+  marks_.emplace();
   for (const NetObject& object : net_.NetList()) {
     TimageS* const* element = std::get_if<TimageS*>(&object);
     if (element == nullptr || !(*element)->Visible) continue;
@@ -162,17 +197,17 @@ const std::vector<int>& RunEngine::MarkNumbers() {
     if (ec != std::errc() || end != digits.data() + digits.size()) continue;
     // Only the exact text "MARK" + i names mark i ("MARK01" does not).
     if (number < 1 || number > net_.KolMark || std::to_string(number) != digits) continue;
-    markNumbers_->push_back(number);
+    marks_->emplace_back(number, *element);
   }
-  std::sort(markNumbers_->begin(), markNumbers_->end());
-  return *markNumbers_;
+  std::sort(marks_->begin(), marks_->end());
+  return *marks_;
 }
 
 void RunEngine::ProcessMarks(int takt) {
-  for (const int i : MarkNumbers()) {
-    const std::string h = cache_.NextElement(std::string(kMark) + std::to_string(i));
-    if (h == kNoElement) continue;
-    TimageS* e = cache_.FindElement(h);
+  for (const auto& [i, mark] : Marks()) {
+    const NetCache::Element& answers = cache_.Of(*mark);
+    if (answers.leadsNowhere) continue;
+    TimageS* e = answers.next;  // the element named h, the head of the mark's arc
     TimageS* head = e;
     int& counter = markCounters_[static_cast<std::size_t>(i)];
     if (e != nullptr && IsGeneratorTransitionName(e->Name)) {
@@ -182,12 +217,11 @@ void RunEngine::ProcessMarks(int takt) {
         continue;
       }
       ReadGeneratorProcedure(*e);
-      e = cache_.FindElement(cache_.NextElement(h));
+      e = cache_.Of(*e).next;
       counter = 0;
     }
     if (e == nullptr || tokens_.IsOccupied(*e, takt)) continue;
-    const int token = CreateTokenOn(*e);
-    tokens_.Edit(token)->AdressExit = h;
+    const int token = CreateTokenOn(*e, head->Name);
     if (head != e && KindLetter(head->Name) == kKindPerexod) measures_.Passed(*head);  // a generator
     e->KolFishek += 1;
     if (KindLetter(e->Name) == kKindOval) ChangeQueueCount(*e, +1);

@@ -85,15 +85,18 @@ void TRunHeard::Execute() {
       engine_->SetUp();
       RecordHistory(0, true);
       view_.TaktDone(0);
+      const bool showsProgress = view_.ShowsProgress();
       for (takt = 1; takt <= request_.RunLength; ++takt) {
         if (!WaitBeforeTakt(takt)) {
           end = RunEnd::Stopped;
           --takt;
           break;
         }
-        currentTakt_.store(takt);
-        const auto [left, done] = ProgressLines(request_.RunLength, takt);
-        view_.ShowProgress(left, done);
+        currentTakt_.store(takt, std::memory_order_release);
+        if (showsProgress) {
+          const auto [first, second] = ProgressLines(request_.RunLength, takt);
+          view_.ShowProgress(first, second);
+        }
         engine_->Takt(takt);
         RecordHistory(takt, true);
         view_.TaktDone(takt);

@@ -69,9 +69,14 @@ class RunView {
   virtual void ShowQueueCount(const std::string& elementName, int value) = 0;
   // The progress banner's two lines.
   virtual void ShowProgress(const std::string& firstLine, const std::string& secondLine) = 0;
+  // False for a view without a banner: the run then writes no banner text at all.
+  virtual bool ShowsProgress() const { return true; }
 
   // Tokens were created, placed or hidden since the last call (see TokenLayer::TakeChanges).
   virtual void TokensChanged() = 0;
+  // False for a view that reads the tokens only within the run's calls into it, never from a
+  // thread of its own: the run then writes them without taking their lock.
+  virtual bool ReadsTokensFromItsThread() const { return true; }
 
   // The run now waits before `takt` until it is resumed or stopped. A Resume made during this
   // call is honoured.
@@ -96,7 +101,9 @@ class NullRunView : public RunView {
   void CreateQueueCounter(const std::string&, TPoint, int) override {}
   void ShowQueueCount(const std::string&, int) override {}
   void ShowProgress(const std::string&, const std::string&) override {}
+  bool ShowsProgress() const override { return false; }
   void TokensChanged() override {}
+  bool ReadsTokensFromItsThread() const override { return false; }
   void RunFinished(RunEnd, int, const std::string&) override {}
 };
 

@@ -69,8 +69,11 @@ std::string KeyHints(RunPhase phase, bool lookingBack) {
   return Cp("PgUp, PgDn — прошлые такты · щелчок — сведения · Esc — закрыть окно");
 }
 
+// The words are converted once: a view asks for these lines every takt.
 std::pair<std::string, std::string> ProgressLines(int runLength, int takt) {
-  return {Cp("Осталось тактов: ") + std::to_string(runLength - takt), Cp("Прошло: ") + std::to_string(takt)};
+  static const std::string left = Cp("Осталось тактов: ");
+  static const std::string done = Cp("Прошло: ");
+  return {left + std::to_string(runLength - takt), done + std::to_string(takt)};
 }
 
 std::string LookingBackLine(int takt) { return Cp("Просмотр такта ") + std::to_string(takt); }

@@ -23,18 +23,17 @@ std::string TokenLayer::NameOf(int tokenNumber) {
   return std::string(kTokenNamePrefix) + std::to_string(tokenNumber);
 }
 
-const TFishkaImage* TokenLayer::Token(int k) const {
-  if (k < 1 || k > TokenCount()) return nullptr;
-  return &tokens_[static_cast<std::size_t>(k - 1)];
-}
-
-int TokenLayer::CreateToken(int x, int y, const std::string& elementName) {
-  std::unique_lock lock(mutex_);
-  TFishkaImage token;
-  token.NomerCompon = TokenCount() + 1;
-  token.Name = NameOf(token.NomerCompon);
+int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
+  auto lock = LockForWriting();
+  TFishkaImage& token = tokens_.emplace_back();
+  token.NomerCompon = TokenCount();
+  char name[32];
+  kTokenNamePrefix.copy(name, kTokenNamePrefix.size());
+  const char* end = std::to_chars(name + kTokenNamePrefix.size(), name + sizeof name, token.NomerCompon).ptr;
+  token.Name = std::string(name, static_cast<std::size_t>(end - name));
   token.Tag = token.NomerCompon;
-  token.NamePosicii = elementName;
+  token.NamePosicii = element.Name;
+  token.ElementIndex = element.ElementIndex;
   token.Zadergka = 0;
   token.Znashenie = 0;
   token.SumZader = 0;
@@ -44,9 +43,9 @@ int TokenLayer::CreateToken(int x, int y, const std::string& elementName) {
   token.Left = x - style_.size / 2;
   token.Top = y - style_.size / 2;
   token.Visible = true;
-  tokens_.push_back(std::move(token));
   changedFlag_.push_back(0);
-  Index(tokens_.back());
+  visibleNumbers_.push_back(TokenCount());
+  Index(token);
   MarkChanged(TokenCount());
   return TokenCount();
 }
@@ -66,13 +65,14 @@ void TokenLayer::PlaceToken(const TimageS* element, int tokenNumber) {
   if (element == nullptr || !element->Visible) return;
   const TFishkaImage* token = Token(tokenNumber);
   if (token == nullptr || !token->Visible) return;
-  std::unique_lock lock(mutex_);
+  auto lock = LockForWriting();
   TFishkaImage& t = tokens_[static_cast<std::size_t>(tokenNumber - 1)];
   Unindex(t);
   const TPoint place = TokenPlaceOn(*element, style_.size);
   t.Left = place.x;
   t.Top = place.y;
   t.NamePosicii = element->Name;
+  t.ElementIndex = element->ElementIndex;
   Index(t);
   MarkChanged(tokenNumber);
 }
@@ -80,42 +80,36 @@ void TokenLayer::PlaceToken(const TimageS* element, int tokenNumber) {
 void TokenLayer::HideToken(int tokenNumber) {
   const TFishkaImage* token = Token(tokenNumber);
   if (token == nullptr || !token->Visible) return;
-  std::unique_lock lock(mutex_);
+  auto lock = LockForWriting();
   TFishkaImage& t = tokens_[static_cast<std::size_t>(tokenNumber - 1)];
   Unindex(t);
   t.Visible = false;
   MarkChanged(tokenNumber);
 }
 
-TokenLayer::Writer TokenLayer::Edit(int tokenNumber) {
-  std::unique_lock lock(mutex_);
-  MarkChanged(tokenNumber);
-  return Writer(std::move(lock), &tokens_.at(static_cast<std::size_t>(tokenNumber - 1)));
+
+const std::vector<int>* TokenLayer::TokensAt(const TimageS* element) const {
+  if (element == nullptr || element->ElementIndex >= visibleAt_.size()) return nullptr;
+  return &visibleAt_[element->ElementIndex];
 }
 
-int TokenLayer::LastTokenAt(std::string_view elementName) const {
-  auto it = visibleAt_.find(elementName);
-  if (it == visibleAt_.end() || it->second.empty()) return 0;
-  return *it->second.rbegin();
+int TokenLayer::LastTokenAt(const TimageS* element) const {
+  const std::vector<int>* at = TokensAt(element);
+  return at == nullptr || at->empty() ? 0 : at->back();
 }
 
-int TokenLayer::ReadyTokenNumberAt(std::string_view elementName) const {
-  auto it = visibleAt_.find(elementName);
-  if (it == visibleAt_.end()) return 0;
-  for (int number : it->second) {
+int TokenLayer::ReadyTokenNumberAt(const TimageS* element) const {
+  const std::vector<int>* at = TokensAt(element);
+  if (at == nullptr) return 0;
+  for (int number : *at) {
     if (tokens_[static_cast<std::size_t>(number - 1)].Zadergka <= 0) return number;
   }
   return 0;
 }
 
-std::string TokenLayer::ReadyTokenAt(std::string_view elementName) const {
-  const int number = ReadyTokenNumberAt(elementName);
-  return number == 0 ? std::string("-1") : NameOf(number);
-}
-
-int TokenLayer::CountAt(std::string_view elementName) const {
-  auto it = visibleAt_.find(elementName);
-  return it == visibleAt_.end() ? 0 : static_cast<int>(it->second.size());
+int TokenLayer::CountAt(const TimageS& element) const {
+  const std::vector<int>* at = TokensAt(&element);
+  return at == nullptr ? 0 : static_cast<int>(at->size());
 }
 
 bool TokenLayer::IsOccupied(const TimageS& element, int takt) const {
@@ -125,7 +119,7 @@ bool TokenLayer::IsOccupied(const TimageS& element, int takt) const {
 
 bool TokenLayer::IsOccupiedByTokens(const TimageS& element) const {
   const char kind = KindLetter(element.Name);
-  if (kind != kKindOval && CountAt(element.Name) > 0) return true;
+  if (kind != kKindOval && CountAt(element) > 0) return true;
   return kind == kKindPerexod && visibleCount_ > 0;
 }
 
@@ -151,34 +145,35 @@ std::vector<int> TokenLayer::TakeChanges() {
   return result;
 }
 
-void TokenLayer::MarkChanged(int tokenNumber) {
-  ++changeSerial_;
-  auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
-  if (flag != 0) return;
-  flag = 1;
-  changed_.push_back(tokenNumber);
+
+void TokenLayer::ForgetRemoved() {
+  if (visibleNumbers_.size() == static_cast<std::size_t>(visibleCount_)) return;  // none removed since
+  std::erase_if(visibleNumbers_, [this](int number) { return !tokens_[static_cast<std::size_t>(number - 1)].Visible; });
 }
 
-int TokenLayer::NextVisibleToken(int after) const {
-  const auto next = visibleNumbers_.upper_bound(after);
-  return next == visibleNumbers_.end() ? 0 : *next;
-}
-
+// A token that moves or leaves takes its number out of its element's list; the lists are short
+// but for queues, whose tokens mostly leave from the front in number order.
 void TokenLayer::Unindex(const TFishkaImage& token) {
   if (!token.Visible) return;
-  visibleNumbers_.erase(token.NomerCompon);
-  auto it = visibleAt_.find(token.NamePosicii);
-  if (it != visibleAt_.end()) {
-    it->second.erase(token.NomerCompon);
-    if (it->second.empty()) visibleAt_.erase(it);
+  std::vector<int>& at = visibleAt_[token.ElementIndex];
+  if (!at.empty() && at.back() == token.NomerCompon) {
+    at.pop_back();
+  } else {
+    const auto place = std::lower_bound(at.begin(), at.end(), token.NomerCompon);
+    if (place != at.end() && *place == token.NomerCompon) at.erase(place);
   }
   --visibleCount_;
 }
 
 void TokenLayer::Index(const TFishkaImage& token) {
   if (!token.Visible) return;
-  visibleAt_[token.NamePosicii].insert(token.NomerCompon);
-  visibleNumbers_.insert(token.NomerCompon);
+  if (token.ElementIndex >= visibleAt_.size()) visibleAt_.resize(token.ElementIndex + 1);
+  std::vector<int>& at = visibleAt_[token.ElementIndex];
+  if (at.empty() || at.back() < token.NomerCompon) {
+    at.push_back(token.NomerCompon);  // the latest token, as new ones are
+  } else {
+    at.insert(std::upper_bound(at.begin(), at.end(), token.NomerCompon), token.NomerCompon);
+  }
   ++visibleCount_;
 }
 

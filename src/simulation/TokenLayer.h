@@ -4,9 +4,8 @@
 // never scan all tokens. The run thread is the only writer; a view reads the layer (under
 // LockForReading) and learns which tokens changed since its last paint from TakeChanges.
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,23 +19,25 @@ inline constexpr std::string_view kTokenNamePrefix = "Fishka";
 inline constexpr Colour kTokenDefaultBrush = 16711680;  // blue
 inline constexpr Colour kTokenDefaultLinia = 0;         // black
 
-// One token. Field defaults are the declared ones; CreateToken sets the creation values.
+// One token. Field defaults are the declared ones; CreateToken sets the creation values. The
+// fields every turn reads stand first, together.
 struct TFishkaImage {
-  std::string NamePosicii;  // element the token stands on
+  bool Visible = true;
   int Zadergka = -1;        // turns waited before the current transition
   int Znashenie = -1;       // output wished at the next transition; 0 or less = none
   int SumZader = 0;         // all turns waited
+  int TaktProc = 0;         // takt of the token's last move
   int NomerCompon = 0;      // token number
+  std::size_t ElementIndex = 0;  // TimageS::ElementIndex of the element named by NamePosicii
+  std::string NamePosicii;  // element the token stands on
   std::string AdressExit;   // where the token was created
   std::string SizeFishka;   // size value handled by procedures (not the drawn size)
   Colour ColorBrush = kTokenDefaultBrush;
   Colour ColorLinia = kTokenDefaultLinia;
-  int TaktProc = 0;         // takt of the token's last move
 
   std::vector<std::string> Atrib;  // KolAtribFishki + 1 values, indexed from 0
   std::string Name;                // "Fishka" + number
   int Tag = 0;                     // equals the number
-  bool Visible = true;
   int Left = 0;  // top-left corner of the drawn circle, in working area content coordinates
   int Top = 0;
 };
@@ -68,16 +69,26 @@ class TokenLayer {
   int TokenCount() const { return static_cast<int>(tokens_.size()); }
   // Number of visible tokens (tokens not removed).
   int VisibleCount() const { return visibleCount_; }
-  // The lowest number above `after` of a visible token, 0 for none. Removed tokens stay in the
-  // layer for the whole run, so walking every number each takt would grow with the run.
-  int NextVisibleToken(int after) const;
+  // The numbers of the visible tokens, ascending, with those removed since the last
+  // ForgetRemoved still among them (each is known by its Visible). Removed tokens stay in the
+  // layer for the whole run, so walking every number each takt would grow with the run; new
+  // tokens come at the end, so the list may be walked by index while tokens come and go.
+  const std::vector<int>& VisibleNumbers() const { return visibleNumbers_; }
+  void ForgetRemoved();
 
+  // Asks the processor to bring token k towards its cache (a hint; nothing changes).
+  void Prefetch(int k) const {
+    if (k >= 1 && k <= TokenCount()) __builtin_prefetch(&tokens_[static_cast<std::size_t>(k - 1)], 1);
+  }
   // The token numbered k, or null when 1 <= k <= TokenCount does not hold.
-  const TFishkaImage* Token(int k) const;
+  const TFishkaImage* Token(int k) const {
+    if (k < 1 || k > TokenCount()) return nullptr;
+    return &tokens_[static_cast<std::size_t>(k - 1)];
+  }
 
   // CreateToken: a new visible token centred on (x, y), standing on the element; returns its
   // number. Its Atrib is left empty for the creator to fill.
-  int CreateToken(int x, int y, const std::string& elementName);
+  int CreateToken(int x, int y, const TimageS& element);
 
   // FindToken: the number of the token of that name, 0 for none.
   int FindToken(std::string_view tokenName) const;
@@ -93,24 +104,35 @@ class TokenLayer {
   // never reads a half-written token. Keep the writer only for the write itself.
   class Writer {
    public:
-    Writer(std::unique_lock<std::mutex> lock, TFishkaImage* token)
-        : lock_(std::move(lock)), token_(token) {}
+    // Holds the layer's lock while it lives (when views read from other threads) and marks the
+    // token changed.
+    Writer(TokenLayer& layer, int tokenNumber)
+        : mutex_(layer.readFromOtherThreads_ ? &layer.mutex_ : nullptr),
+          token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]) {
+      if (mutex_ != nullptr) mutex_->lock();
+      layer.MarkChanged(tokenNumber);
+    }
+    ~Writer() {
+      if (mutex_ != nullptr) mutex_->unlock();
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
     TFishkaImage* operator->() const { return token_; }
     TFishkaImage& operator*() const { return *token_; }
+
    private:
-    std::unique_lock<std::mutex> lock_;
+    std::mutex* mutex_;
     TFishkaImage* token_;
   };
-  Writer Edit(int tokenNumber);  // the token must exist
+  Writer Edit(int tokenNumber) { return Writer(*this, tokenNumber); }  // the token must exist
 
-  // LastTokenAt: the highest-numbered visible token on the element, 0 for none.
-  int LastTokenAt(std::string_view elementName) const;
+  // LastTokenAt: the highest-numbered visible token on the element, 0 for none (and for no
+  // element).
+  int LastTokenAt(const TimageS* element) const;
   // The lowest-numbered visible token on the element with Zadergka <= 0, 0 for none.
-  int ReadyTokenNumberAt(std::string_view elementName) const;
-  // ReadyTokenAt as the rules use it: its name, or "-1".
-  std::string ReadyTokenAt(std::string_view elementName) const;
+  int ReadyTokenNumberAt(const TimageS* element) const;
   // Number of visible tokens standing on the element.
-  int CountAt(std::string_view elementName) const;
+  int CountAt(const TimageS& element) const;
 
   // IsOccupied(E, t): E's TaktProc is t (once any token exists), or a visible token stands on a
   // non-queue E, or E is a transition and any visible token exists.
@@ -123,6 +145,9 @@ class TokenLayer {
 
   // For views: hold this lock while reading tokens from another thread.
   std::unique_lock<std::mutex> LockForReading() const { return std::unique_lock(mutex_); }
+  // Whether a view reads the tokens from another thread while the run writes them (true
+  // unless told otherwise): only then do the run's writes take the lock.
+  void SetReadFromOtherThreads(bool read) { readFromOtherThreads_ = read; }
   // Numbers of the tokens created or changed since the last call, ascending, each once; a view
   // redraws only these. Also true on the first call after ReleaseAll (see Released).
   std::vector<int> TakeChanges();
@@ -134,18 +159,52 @@ class TokenLayer {
   static std::string NameOf(int tokenNumber);
 
  private:
-  void MarkChanged(int tokenNumber);
+  std::unique_lock<std::mutex> LockForWriting() {
+    return readFromOtherThreads_ ? std::unique_lock(mutex_) : std::unique_lock(mutex_, std::defer_lock);
+  }
+  void MarkChanged(int tokenNumber) {
+    ++changeSerial_;
+    auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
+    if (flag != 0) return;
+    flag = 1;
+    changed_.push_back(tokenNumber);
+  }
   void Unindex(const TFishkaImage& token);
   void Index(const TFishkaImage& token);
 
   TokenStyle style_;
-  std::vector<TFishkaImage> tokens_;
-  std::map<std::string, std::set<int>, std::less<>> visibleAt_;  // element name -> token numbers
-  std::set<int> visibleNumbers_;
+  const std::vector<int>* TokensAt(const TimageS* element) const;
+
+  // The tokens in blocks: a token keeps its place while later ones are made, and making one
+  // moves none.
+  class Store {
+   public:
+    std::size_t size() const { return size_; }
+    TFishkaImage& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const TFishkaImage& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    TFishkaImage& emplace_back() {
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<TFishkaImage[]>(kBlock));
+      return (*this)[size_++];
+    }
+    void clear() {
+      blocks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kBlock = 256;
+    std::vector<std::unique_ptr<TFishkaImage[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+  Store tokens_;
+  // By the element's index: the numbers of the visible tokens standing on it, ascending.
+  std::vector<std::vector<int>> visibleAt_;
+  std::vector<int> visibleNumbers_;
   int visibleCount_ = 0;
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
   bool released_ = false;
+  bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
   mutable std::mutex mutex_;
 };

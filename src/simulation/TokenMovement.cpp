@@ -28,8 +28,9 @@ int DrawOutput(RandomGenerator& random, int n) {
 
 struct RunEngine::Visit {
   int token = 0;
-  TimageS* t = nullptr;  // the transition
+  TimageS* transition = nullptr;
   TimageS* d = nullptr;  // the destination
+  const NetCache::Links* t = nullptr;  // the transition's outputs and inputs
   const TArrayStr* outputs = nullptr;
   const TArrayStr* inputs = nullptr;
   bool copyRequest = false;
@@ -38,14 +39,18 @@ struct RunEngine::Visit {
 };
 
 // VisitToken(token, X, t).
-void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
-  const std::string& a = cache_.NextElement(x.Name);
-  TimageS* t = cache_.FindElement(a);
+void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) { VisitTokenAt(tokenNumber, x.ElementIndex, takt); }
+
+void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
+  const NetCache::Element& here = cache_.Of(x);
+  TimageS* t = here.next;
+  if (t == nullptr) return;
   // Positions are joined only through transitions; a token whose next element is not one
   // (two positions joined directly, a token standing on a transition) stays where it is,
   // whether or not that element leads on.
-  if (t == nullptr || KindLetter(t->Name) != kKindPerexod) return;
-  if (cache_.NextElement(a) == kNoElement) {
+  const NetCache::Element& answers = cache_.Of(here.nextIndex);
+  if (answers.kind != kKindPerexod) return;
+  if (answers.leadsNowhere) {
     // End of the path: a transition without outputs is a sink after its delay.
     if (tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
       auto token = tokens_.Edit(tokenNumber);
@@ -58,19 +63,26 @@ void RunEngine::VisitToken(int tokenNumber, TimageS& x, int takt) {
     measures_.Passed(*t);  // out of the net through the sink
     return;
   }
-  TransitionVisit(tokenNumber, *t, takt);
+  // A token waiting at a transition without procedure: the visit only reseeds and counts.
+  if (BaseOf(here.nextIndex).lines.empty() && tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
+    control_.Random().Reseed();
+    auto token = tokens_.Edit(tokenNumber);
+    token->Zadergka += 1;
+    token->SumZader += 1;
+    return;
+  }
+  TransitionVisit(tokenNumber, *t, answers, takt);
 }
 
-void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
-  const UnitText list = PrepareProcedure(t.ProcNameOnChange, tokenNumber, t);
+void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Element& answers, int takt) {
+  const PreparedList prepared(*this, tokenNumber, t);
+  const ScannedLines& list = *prepared;
   Visit visit;
   visit.token = tokenNumber;
-  visit.t = &t;
+  visit.transition = &t;
   visit.takt = takt;
-  visit.outputs = &cache_.OutputsOf(t.Name);
-  visit.inputs = &cache_.InputsOf(t.Name);
-  const int n = visit.outputs->Count();
-  const bool resolution = KindLetter(t.Name2) == kKindKvad;
+  const int n = answers.outputCount;
+  const bool resolution = answers.resolution;
   int g = -1;
 
   if (tokens_.Token(tokenNumber)->Zadergka >= t.Parametr) {
@@ -94,16 +106,23 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
     token->SumZader += 1;
     return;
   }
-  tokens_.Edit(tokenNumber)->Zadergka = 0;
-  visit.d = n < 2 ? cache_.FindElement(cache_.NextElement(t.Name))
-                  : ChooseOutput(*visit.outputs, g, tokenNumber);
+  visit.t = answers.links;
+  visit.outputs = &visit.t->outputs;
+  visit.inputs = &visit.t->inputs;
+  // The destination is chosen with the token's wish as it stands; the choice reads nothing
+  // else of the token, so the delay is set back to 0 together with the spent wish.
+  visit.d = n < 2 ? answers.next : ChooseOutput(*visit.t, g, tokenNumber);
+  {
+    auto token = tokens_.Edit(tokenNumber);
+    token->Zadergka = 0;
+    if (visit.d != nullptr) token->Znashenie = -1;
+  }
   if (visit.d == nullptr) {
     RemoveToken(tokenNumber);
     return;
   }
-  tokens_.Edit(tokenNumber)->Znashenie = -1;
   if (tokens_.IsOccupied(*visit.d, takt)) return;  // waits T's full delay again
-  if (visit.inputs->Count() <= 1 || resolution)
+  if (answers.inputCount <= 1 || resolution)
     Move(visit);
   else
     JoinInputs(visit);
@@ -111,8 +130,8 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, int takt) {
 
 // ChooseOutput: the token's wish, else the preferred output, else random outputs, at most
 // 2n + 1 tries; a wish is final even when its output is occupied.
-TimageS* RunEngine::ChooseOutput(const TArrayStr& outputs, int g, int tokenNumber) {
-  const int n = outputs.Count();
+TimageS* RunEngine::ChooseOutput(const NetCache::Links& t, int g, int tokenNumber) {
+  const int n = t.outputs.Count();
   const int z = tokens_.Token(tokenNumber)->Znashenie;
   for (int attempt = 1;; ++attempt) {
     if (g <= 0) g = z;
@@ -120,7 +139,7 @@ TimageS* RunEngine::ChooseOutput(const TArrayStr& outputs, int g, int tokenNumbe
       g = DrawOutput(control_.Random(), n);
       if (g == 0) g = 1;
     }
-    TimageS* d = cache_.ElementAt(outputs, g);
+    TimageS* d = NetCache::ElementAt(t.outputElements, g);
     if (g == z && g > 0) return d;
     g = DrawOutput(control_.Random(), n);
     if (attempt > 2 * n) return d;
@@ -138,18 +157,18 @@ void RunEngine::Move(Visit& visit) {
     d.KolFishek += 1;
     ApplyBuiltins(token, d);
   }
-  if (!visit.copyRequest || OtherOutputsFree(*visit.outputs, d, takt)) {
-    PlaceWithCounters(token, d, *visit.t);
+  if (!visit.copyRequest || OtherOutputsFree(*visit.t, d, takt)) {
+    PlaceWithCounters(token, d, *visit.transition);
     d.TaktProc = takt;
     tokens_.Edit(token)->TaktProc = takt;
   }
   const int n = visit.outputs->Count();
   if (!visit.copyRequest || n < 2) return;
   for (int i = 1; i <= n; ++i) {
-    TimageS* e = cache_.ElementAt(*visit.outputs, i);
+    TimageS* e = NetCache::ElementAt(visit.t->outputElements, i);
     if (e == nullptr || (*visit.outputs)[i] == d.Name || tokens_.IsOccupied(*e, takt)) continue;
     RequireTokenRoom();
-    const int copy = tokens_.CreateToken(e->Left + e->Width / 2, e->Top + e->Height / 2, e->Name);
+    const int copy = tokens_.CreateToken(e->Left + e->Width / 2, e->Top + e->Height / 2, *e);
     {
       const TFishkaImage original = *tokens_.Token(token);
       auto writer = tokens_.Edit(copy);
@@ -158,7 +177,7 @@ void RunEngine::Move(Visit& visit) {
       writer->SizeFishka = original.SizeFishka;
     }
     measures_.Created(copy, *e);
-    measures_.Passed(*visit.t);  // a copy leaves the transition as well
+    measures_.Passed(*visit.transition);  // a copy leaves the transition as well
     e->KolFishek += 1;
     if (IsQueue(e->Name)) ChangeQueueCount(*e, +1);
     ApplyBuiltins(copy, *e);
@@ -166,14 +185,14 @@ void RunEngine::Move(Visit& visit) {
 }
 
 void RunEngine::JoinInputs(Visit& visit) {
-  const TArrayStr& inputs = *visit.inputs;
+  const NetCache::Links& t = *visit.t;
   TimageS& d = *visit.d;
   const int takt = visit.takt;
-  if (!InputsHoldTokens(inputs)) return;
-  const int main = MainInputToken(inputs);
+  if (!InputsHoldTokens(t)) return;
+  const int main = MainInputToken(t);
   if (main == 0) return;
-  for (const std::string& input : inputs) {
-    const int other = tokens_.ReadyTokenNumberAt(input);
+  for (int i = 1; i <= t.inputs.High(); ++i) {
+    const int other = tokens_.ReadyTokenNumberAt(NetCache::ElementAt(t.inputElements, i));
     if (other == 0 || other == main) continue;
     if (visit.sumSizeRequested) {
       const std::string size = tokens_.Token(other)->SizeFishka;
@@ -186,16 +205,16 @@ void RunEngine::JoinInputs(Visit& visit) {
     d.KolFishek += 1;
     ApplyBuiltins(main, d);
   }
-  PlaceWithCounters(main, d, *visit.t);
+  PlaceWithCounters(main, d, *visit.transition);
   tokens_.Edit(main)->TaktProc = takt;
   d.TaktProc = takt;
 }
 
-bool RunEngine::OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen, int takt) {
+bool RunEngine::OtherOutputsFree(const NetCache::Links& t, const TimageS& chosen, int takt) {
   bool anyOther = false;
-  for (int i = 1; i <= outputs.High(); ++i) {
-    if (outputs[i] == chosen.Name) continue;
-    TimageS* e = cache_.ElementAt(outputs, i);
+  for (int i = 1; i <= t.outputs.High(); ++i) {
+    if (t.outputs[i] == chosen.Name) continue;
+    TimageS* e = NetCache::ElementAt(t.outputElements, i);
     if (e == nullptr) continue;
     if (tokens_.IsOccupied(*e, takt)) return false;
     anyOther = true;
@@ -203,21 +222,21 @@ bool RunEngine::OtherOutputsFree(const TArrayStr& outputs, const TimageS& chosen
   return anyOther;
 }
 
-bool RunEngine::InputsHoldTokens(const TArrayStr& inputs) {
+bool RunEngine::InputsHoldTokens(const NetCache::Links& t) {
   bool anyPosition = false;
-  for (const std::string& input : inputs) {
-    const char kind = KindLetter(input);
+  for (int i = 1; i <= t.inputs.High(); ++i) {
+    const char kind = KindLetter(t.inputs[i]);
     if (kind != kKindCircle && kind != kKindOval) continue;
-    if (tokens_.LastTokenAt(input) == 0) return false;
+    if (tokens_.LastTokenAt(NetCache::ElementAt(t.inputElements, i)) == 0) return false;
     anyPosition = true;
   }
   return anyPosition;
 }
 
-int RunEngine::MainInputToken(const TArrayStr& inputs) {
-  for (int i = 1; i <= inputs.High(); ++i) {
-    TimageS* e = cache_.ElementAt(inputs, i);
-    if (e != nullptr && e->IndexMain > 0) return tokens_.ReadyTokenNumberAt(inputs[i]);
+int RunEngine::MainInputToken(const NetCache::Links& t) {
+  for (int i = 1; i <= t.inputs.High(); ++i) {
+    TimageS* e = NetCache::ElementAt(t.inputElements, i);
+    if (e != nullptr && e->IndexMain > 0) return tokens_.ReadyTokenNumberAt(e);
   }
   return 0;
 }
@@ -227,7 +246,7 @@ int RunEngine::MainInputToken(const TArrayStr& inputs) {
 void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination, const TimageS& through) {
   const TFishkaImage* token = tokens_.Token(tokenNumber);
   if (!token->Visible || !destination.Visible) return;
-  TimageS* left = cache_.FindElement(token->NamePosicii);
+  TimageS* left = &cache_.ElementByIndex(token->ElementIndex);
   tokens_.PlaceToken(&destination, tokenNumber);
   measures_.Moved(tokenNumber, destination, through);
   if (left != nullptr && IsQueue(left->Name)) ChangeQueueCount(*left, -1);
@@ -239,7 +258,7 @@ void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination, const T
 void RunEngine::RemoveToken(int tokenNumber) {
   const TFishkaImage* token = tokens_.Token(tokenNumber);
   if (token == nullptr || !token->Visible) return;
-  TimageS* standing = cache_.FindElement(token->NamePosicii);
+  TimageS* standing = &cache_.ElementByIndex(token->ElementIndex);
   tokens_.HideToken(tokenNumber);
   measures_.Removed(tokenNumber);
   if (standing != nullptr && IsQueue(standing->Name)) ChangeQueueCount(*standing, -1);

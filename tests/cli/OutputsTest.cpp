@@ -232,7 +232,8 @@ TEST_F(Outputs, ResavePrintsWhatTheReadingSkippedAndWritesItOnlyWithForce) {
 // its view closes) ends the run with a message when memory runs out, and the statistics file
 // holds whole records. Under a limit on the address space (ulimit -v), which sanitizers cannot
 // run under; one malloc arena keeps glibc from falling back to a page per allocation when a
-// second arena does not fit under the limit.
+// second arena does not fit under the limit. The limit leaves room for the program's own
+// libraries: the Qt and ICU libraries of the picture formats take about 40 MB of address space.
 TEST_F(Outputs, MemoryRunningOutEndsTheRunWithItsMessage) {
   if (kSanitized) GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
   std::string settings = ReadBytes(kExamples + "/attributes.ini");
@@ -240,7 +241,7 @@ TEST_F(Outputs, MemoryRunningOutEndsTheRunWithItsMessage) {
   std::ofstream(dir / "big.ini", std::ios::binary) << settings;
   const Result r = Cli("run '" + kExamples + "/attributes.ALF' --takts 2000000000 --settings '" + Path("big.ini") +
                            "' --stat '" + Path("stat.txt") + "'",
-                       "ulimit -v 60000; MALLOC_ARENA_MAX=1; export MALLOC_ARENA_MAX; ");
+                       "ulimit -v 100000; MALLOC_ARENA_MAX=1; export MALLOC_ARENA_MAX; ");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("Недостаточно памяти: прогон остановлен на такте "), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos) << r.err;

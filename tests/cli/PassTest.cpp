@@ -142,6 +142,37 @@ TEST_F(PassTest, OutputFarLargerThanItsBufferComesOutWhole) {
   }
 }
 
+// Standard input is read in blocks: from a file and from a pipe, a text of many blocks (lines
+// of every length across the block edges, no line break after the last line) comes in whole.
+TEST_F(PassTest, InputFarLargerThanItsBlocksComesInWhole) {
+  std::string input, expected;
+  for (int i = 0; input.size() < (1 << 20); ++i) {
+    const std::string line = "x" + std::string(static_cast<std::size_t>(i % 97), 'y') + ";";
+    input += line + (i % 3 == 0 ? "\n" : "\r\n");
+    expected += line + "\n";
+  }
+  input += "last;";
+  expected += "last;\n";
+  const ToolRun fromFile = Pass({"pass", "normalise"}, input);
+  EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, expected);
+  const std::string in = Write("piped.txt", input);
+  const std::string out = (folder_ / "piped_out").string();
+  const int raw = std::system(("cat " + Quote(in) + " | " + Quote(KALDO_CLI) + " pass normalise > " + Quote(out)).c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(Read(out), expected);
+}
+
+// A standard input that cannot be read (a folder) is said, with status 1.
+TEST_F(PassTest, UnreadableInputIsSaid) {
+  const std::string command = Quote(KALDO_CLI) + " pass normalise < / > " + Quote((folder_ / "out").string()) +
+                              " 2> " + Quote((folder_ / "err").string());
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(Read(folder_ / "err").find("стандартный ввод не прочитан"), std::string::npos) << Read(folder_ / "err");
+  EXPECT_EQ(Read(folder_ / "out"), "");
+}
+
 TEST_F(PassTest, InlineReadsTheUnitFile) {
   const std::string unit = Write("unit.ald",
                                  "interface\r\nProcedure Count(v:integer);\r\nimplementation\r\n"

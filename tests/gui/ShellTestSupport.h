@@ -1,10 +1,13 @@
 #pragma once
 // Helpers of the shell's window tests: the program's windows as start-up makes them, and
 // answering modal boxes and dialogs while a command runs.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 #include <memory>
 
@@ -19,12 +22,13 @@ inline std::unique_ptr<AppController>& Program() {
 }
 inline AppController& App() { return *Program(); }
 inline void CreateProgramWindows(const QString& commandLineModel) {
-  Program() = std::make_unique<AppController>(commandLineModel);
+  Program() = std::make_unique<AppController>(QFile::encodeName(commandLineModel));
 }
 inline void DestroyProgramWindows() { Program().reset(); }
 
-// While alive, closes every modal window that comes up: message boxes are accepted and their
-// texts kept; other dialogs go to `handler` when set, otherwise they are rejected.
+// While alive, closes every modal window that comes up: message boxes are answered with a real
+// click on the next button of `answers` (accepted without a click once the list is used up) and
+// their texts kept; other dialogs go to `handler` when set, otherwise they are rejected.
 class ModalCatcher : public QObject {
  public:
   ModalCatcher() {
@@ -32,7 +36,11 @@ class ModalCatcher : public QObject {
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
     timer_.start();
   }
+  explicit ModalCatcher(QList<QMessageBox::StandardButton> answersInOrder) : ModalCatcher() {
+    answers = std::move(answersInOrder);
+  }
   std::function<void(QWidget*)> handler;
+  QList<QMessageBox::StandardButton> answers;
   QStringList texts;    // message box texts, in order
   QStringList dialogs;  // class names of other modal windows
 
@@ -42,7 +50,11 @@ class ModalCatcher : public QObject {
     if (!modal || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       texts << box->text();
-      box->accept();
+      QAbstractButton* button = answers.isEmpty() ? nullptr : box->button(answers.takeFirst());
+      if (button != nullptr)
+        QTest::mouseClick(button, Qt::LeftButton);
+      else
+        box->accept();
       return;
     }
     dialogs << QString::fromLatin1(modal->metaObject()->className());

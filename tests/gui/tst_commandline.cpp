@@ -1,6 +1,9 @@
 // The desktop program's command line: --help and --version answer without a window system,
 // the model argument (with "--" for names beginning with "-"), unknown options refused, and the
 // X11 platform chosen in a Wayland session with XWayland.
+#include <csignal>
+
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,14 +118,25 @@ class TestCommandLine : public QObject {
     QFETCH(QString, model);
     QFETCH(QString, reason);
     std::ostringstream errors;
-    const std::optional<QString> answer = ModelArgument(QStringList{QStringLiteral("kaldo")} + arguments, errors);
+    QByteArrayList bytes{"kaldo"};
+    for (const QString& argument : arguments) bytes << argument.toUtf8();
+    const std::optional<QByteArray> answer = ModelArgument(bytes, errors);
     QCOMPARE(answer.has_value(), accepted);
     if (accepted) {
-      QCOMPARE(*answer, model);
+      QCOMPARE(*answer, model.toUtf8());
       QCOMPARE(errors.str(), std::string());
     } else {
       QVERIFY2(QString::fromStdString(errors.str()).contains(reason), errors.str().c_str());
     }
+  }
+
+  // A name that is no UTF-8 (Windows-1251 bytes) comes through as its bytes, which name the file.
+  void modelArgumentKeepsTheBytesOfTheName() {
+    std::ostringstream errors;
+    const QByteArray name("/m/\xEC\xEE\xE4\xE5\xEB\xFC.ALF");
+    QCOMPARE(ModelArgument({"kaldo", name}, errors), std::optional<QByteArray>(name));
+    QCOMPARE(ModelArgument({"kaldo", "--", "-\xFF"}, errors), std::optional<QByteArray>("-\xFF"));
+    QCOMPARE(errors.str(), std::string());
   }
 
   void platformOnWayland_data() {
@@ -162,6 +176,30 @@ class TestCommandLine : public QObject {
     QFETCH(QStringList, arguments);
     QFETCH(QString, chosen);
     QCOMPARE(PlatformToChoose({qtQpaPlatform, waylandDisplay, sessionType, display}, arguments), chosen);
+  }
+
+  // A file size limit makes a write fail with its reason (EFBIG) instead of ending the program
+  // with the model unsaved: the running program ignores SIGXFSZ.
+  void theRunningProgramIgnoresTheFileSizeSignal() {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KALDO_HOME"), home.path());
+    env.insert(QStringLiteral("KALDO_NO_REGISTER"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KALDO_PROGRAM), QStringList{});
+    QVERIFY(program.waitForStarted());
+    auto ignored = [&] {
+      QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+      if (!status.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGXFSZ - 1)) & 1) != 0;
+      return false;
+    };
+    QTRY_VERIFY(ignored());
+    program.kill();
+    program.waitForFinished();
   }
 
   // The manual page names every option the help names, so it cannot fall behind.

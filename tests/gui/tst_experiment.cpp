@@ -263,6 +263,12 @@ class ExperimentTest : public QObject {
                       d.Table->visualRect(d.Table->model()->index(row, 2)).center());
     QCOMPARE(d.MeasureBox->currentData().toString(), QStringLiteral("in_net_mean"));
     check("in_net_mean");
+    // A measure chosen above the plot: the table's current row follows, on the same point.
+    d.MeasureBox->setFocus();
+    QTest::keyClick(d.MeasureBox, Qt::Key_Home);
+    QCOMPARE(d.MeasureBox->currentData().toString(), QStringLiteral("created"));
+    check("created");
+    QCOMPARE(d.Table->currentIndex().row(), static_cast<int>(s.measures.size()));
   }
 
   void cancelKeepsTheFinishedRuns() {

@@ -200,6 +200,33 @@ class TestInspector : public QObject {
     QVERIFY(chooser->isHidden());
   }
 
+  // A procedure header longer than its cell: the whole of it in the cell's tooltip, the cell
+  // itself shortened in its parameter list (FittedProcedureHeader), never in the name.
+  void eventsCellHoldsTheWholeHeader() {
+    TimageS* circle = w->Place("CIRCLE", {100, 80});
+    const std::string header = "Procedure CIRCLE1OnChangeWithAVeryLongNameIndeed(NameComponent:TComponent)";
+    circle->ProcNameOnChange = header;
+    w->ClickOn("CIRCLE1");
+    QTableWidgetItem* cell = w->inspector->Events1->item(0, 1);
+    QCOMPARE(cell->text(), QString::fromStdString(header));
+    QCOMPARE(cell->toolTip(), QString::fromStdString(header));
+    QCOMPARE(circle->ProcNameOnChange, header);  // what is shown shortened is applied whole
+  }
+
+  // The inspector never shows values of a net that is gone, nor a place the working area left.
+  void showsTheNewWorkAreaAfterNewAndFollowsItsPlace() {
+    w->Place("CIRCLE", {100, 80});
+    w->ClickOn("CIRCLE1");
+    QCOMPARE(QString::fromStdString(w->inspector->NameCell()), QStringLiteral("CIRCLE1"));
+    w->main->NewModel();
+    w->Refresh();
+    QCOMPARE(QString::fromStdString(w->inspector->NameCell()), QStringLiteral("RabForm"));
+    w->area->move(123, 145);
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, 3), QString::number(w->area->x()));
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, 4), QString::number(w->area->y()));
+    QCOMPARE(w->area->x(), 123);
+  }
+
   // The Events page, shown for the first time after an element is selected, has its columns
   // fitted to its own width.
   void eventsColumnsFitTheirPage() {

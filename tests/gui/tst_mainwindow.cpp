@@ -146,9 +146,13 @@ class TestMainWindow : public QObject {
   }
 
   void menusHaveTheirCaptions() {
-    QCOMPARE(Captions(Main()->FileMenu), (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить как"),
-                                                       QStringLiteral("Открыть"), QStringLiteral("Открыть журнал статистики"),
-                                                       QStringLiteral("-"), QStringLiteral("Выход")}));
+    QCOMPARE(Captions(Main()->FileMenu),
+             (QStringList{QStringLiteral("Создать"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить как"),
+                          QStringLiteral("Открыть"), QStringLiteral("Последние модели"),
+                          QStringLiteral("Открыть журнал статистики"), QStringLiteral("-"),
+                          QStringLiteral("Экспорт рисунка…"), QStringLiteral("Печать…"), QStringLiteral("-"),
+                          QStringLiteral("Экспорт PNML…"), QStringLiteral("Импорт PNML…"), QStringLiteral("-"),
+                          QStringLiteral("Выход")}));
     QCOMPARE(Captions(Main()->FileMenu->actions().first()->menu()), QStringList{QStringLiteral("Новую модель")});
     QCOMPARE(Captions(Main()->ViewMenu),
              (QStringList{QStringLiteral("Показать палитру"), QStringLiteral("Показать View"),
@@ -165,11 +169,12 @@ class TestMainWindow : public QObject {
              (QStringList{QStringLiteral("Руководство пользователя\tF1"), QStringLiteral("Справочник языка процедур"),
                           QStringLiteral("-"), QStringLiteral("О программе")}));
 
+    // The menu buttons with their Alt letters, one letter each.
     QStringList buttons;
     for (QToolButton* b : Main()->Bar(QStringLiteral("MenuBar"))->findChildren<QToolButton*>())
       if (b->menu()) buttons << b->text();
-    QCOMPARE(buttons, (QStringList{QStringLiteral("Файл"), QStringLiteral("Вид"), QStringLiteral("Правка"),
-                                   QStringLiteral("Старт"), QStringLiteral("Помощь")}));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Вид"), QStringLiteral("&Правка"),
+                                   QStringLiteral("&Старт"), QStringLiteral("По&мощь")}));
     const QStringList bars = {QStringLiteral("MenuBar"), QStringLiteral("StandBar"), QStringLiteral("ViewBar"),
                               QStringLiteral("PallBar"), QStringLiteral("ProgressBar")};
     const QStringList barCaptions = {QStringLiteral("Меню"), QStringLiteral("Стандартная"), QStringLiteral("View"),
@@ -320,6 +325,7 @@ class TestMainWindow : public QObject {
     QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(60, 50));
     QCOMPARE(area->Model().NetList().size(), std::size_t{1});
     QCOMPARE(Main()->CurrentTool(), QStringLiteral("ARROWSTOP"));  // the tool was used
+    QCOMPARE(area->windowTitle(), QStringLiteral("*Графический редактор"));  // the edit is followed
     const QPoint centre(60 + 14, 50 + 14);
     QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(QString::fromStdString(App().Inspector()->NameCell()), QStringLiteral("CIRCLE1"));
@@ -332,7 +338,11 @@ class TestMainWindow : public QObject {
       QTest::keyClick(window, Qt::Key_F9);
       QTRY_COMPARE(catcher.dialogs, QStringList{QStringLiteral("kaldo::TOKBottomDlg")});
     }
-    editor->close();
+    {
+      ModalCatcher catcher({QMessageBox::Discard});
+      editor->close();
+      QCOMPARE(catcher.texts, QStringList{QStringLiteral("Сохранить изменения в модели «Без имени»?")});
+    }
     QVERIFY(!Main()->RunEnabled());
     QVERIFY(App().WorkArea() == nullptr);
   }
@@ -353,19 +363,23 @@ class TestMainWindow : public QObject {
     QCOMPARE(Main()->Progress1Bar1->value(), 0);
   }
 
-  void saveAsOnAPickedModelFileAppendsBothExtensions() {
+  // Picking model.ALF names the model "model" again: its own two files are written, never
+  // model.ALF.ALF beside them, which the next Open would not find.
+  void saveAsOnAPickedModelFileWritesThatModel() {
     QTemporaryDir dir;
     WriteModel(dir.filePath(QStringLiteral("model.ALF")));
+    App().Editor()->SetLines({"Unit model;", "new text"});
     QVERIFY(Main()->SaveAs(dir.filePath(QStringLiteral("model.ALF"))));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ALF"))));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("model.ALF.ald"))));
-    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ALF.ald"));
+    QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("model.ALF"), QStringLiteral("model.ald")}));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ald"));
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("model"));
 
     ModalCatcher catcher;
-    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("model.ALF.ALF")), true));
+    QVERIFY(Main()->OpenFileName(dir.filePath(QStringLiteral("model.ALF")), true));
     QVERIFY(catcher.texts.isEmpty());
-    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ALF.ald"));
-    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("model.ALF"));
+    QCOMPARE(App().Editor()->CurrentLines(), (UnitText{"Unit model;", "new text"}));
+    QCOMPARE(App().Editor()->windowTitle(), QStringLiteral("model.ald"));
+    QCOMPARE(App().WorkArea()->windowTitle(), QStringLiteral("model"));
   }
 
   void saveAsThatCannotWriteKeepsTheOldFiles() {
@@ -404,8 +418,8 @@ class TestMainWindow : public QObject {
                                               dir.filePath(QStringLiteral("u.ald")) + QStringLiteral("»: ")),
              qPrintable(catcher.texts.front()));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("u.ald/inside"))).isDir());
-    // Only the model file and the folder: no temporary file is left.
-    QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("u.ALF"), QStringLiteral("u.ald")}));
+    // The two files are saved together or not at all: no model file, no temporary file.
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("u.ald")});
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);  // the busy pointer is gone
   }
 
@@ -599,10 +613,10 @@ class TestMainWindow : public QObject {
     QVERIFY(clock.elapsed() < 2500);
   }
 
-  void closingWritesSettingsAndEndsWithoutAsking() {
+  void closingAnUnmodifiedModelWritesSettingsAndEndsWithoutAsking() {
     Main()->show();
     QSignalSpy ends(Main(), &TGlavNa1::programEnds);
-    App().Editor()->SetLines({"unsaved"});
+    App().Editor()->SetLines({"read from a file, not typed"});
     ModalCatcher catcher;
     Main()->close();
     QCOMPARE(ends.count(), 1);

@@ -278,6 +278,29 @@ class RunFormTest : public QObject {
     form.close();
   }
 
+  // A run left scrolled away: the next one starts at the origin, where its banner stands.
+  void everyRunStartsScrolledToTheOrigin() {
+    Bank bank(0);
+    FixedUnitSource unit(UnitTemplate());
+    TRunForm form;
+    form.resize(800, 600);
+    form.StartRun(bank.net, unit, Request(1000));
+    form.show();
+    Settings.MouseWheel_CountStep = 99;
+    QTest::keyClick(&form, Qt::Key_Down);
+    QTest::keyClick(&form, Qt::Key_Right);
+    QCOMPARE(form.VerticalPosition(), 100);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(form.HorizontalPosition(), 100);  // the view keeps where it was until the next run
+    form.StartRun(bank.net, unit, Request(1000));
+    QCOMPARE(form.VerticalPosition(), 0);
+    QCOMPARE(form.HorizontalPosition(), 0);
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+  }
+
   void wheelOverAScrollBarScrollsByTheViewsRule_data() {
     QTest::addColumn<bool>("overHorizontalBar");
     QTest::addColumn<bool>("ctrl");

@@ -8,6 +8,7 @@
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
 #include "app/NetPicture.h"
+#include "app/ModelDocument.h"
 #include "app/OpenModel.h"
 #include "model/ModelFile.h"
 #include "model/ModelQueries.h"
@@ -36,7 +37,9 @@ class RunFormScreenshots : public QObject {
     struct NoModel : OpenModel {
       TRabForm* WorkArea() const override { return nullptr; }
       TRedactor* Editor() const override { return nullptr; }
+      ModelDocument& Document() override { return document; }
       void Renew() override {}
+      ModelDocument document;
     } model;
     TRunForm view;
     TOKBottomDlg dialog(view, model);

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "RunTestNets.h"
+#include "app/ModelDocument.h"
 #include "app/OpenModel.h"
 #include "app/RunForm.h"
 #include "app/SetupForm.h"
@@ -654,7 +655,9 @@ class RunFormWatchingTest : public QObject {
     struct NoModel : OpenModel {
       TRabForm* WorkArea() const override { return nullptr; }
       TRedactor* Editor() const override { return nullptr; }
+      ModelDocument& Document() override { return document; }
       void Renew() override {}
+      ModelDocument document;
     } model;
     Settings.Extensions.HistoryTakts = 250;
     Settings.Extensions.KeepViewOpen = false;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/NetPicture.h"
+#include "app/ModelDocument.h"
 #include "app/OpenModel.h"
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
@@ -73,7 +74,9 @@ struct TestModel : OpenModel {
   TRedactor* editor = nullptr;
   TRabForm* WorkArea() const override { return area; }
   TRedactor* Editor() const override { return editor; }
+  ModelDocument& Document() override { return document; }
   void Renew() override {}
+  ModelDocument document;
 };
 
 // Calls `action` as soon as the animation view is shown (the dialog's OK does not return before
@@ -125,7 +128,8 @@ class RunLengthDialogTest : public QObject {
     view_.reset();
     editor_.reset();
     workArea_.reset();
-    model_ = TestModel{};
+    model_.area = nullptr;
+    model_.editor = nullptr;
     theView = nullptr;
   }
 

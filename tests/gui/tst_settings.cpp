@@ -5,10 +5,12 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "ShellTestSupport.h"
@@ -23,6 +25,7 @@
 #include "model/IniFile.h"
 #include "model/Settings.h"
 #include "platform/ColourChooser.h"
+#include "platform/FrameGeometry.h"
 
 using namespace kaldo;
 using kaldo::test::ModalCatcher;
@@ -71,7 +74,8 @@ void ShowPage(int index) {
 // A click on the tick square of a check box (its row can be wider than its caption).
 void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
-QRect Bounds(const QWidget* w) { return QRect(w->pos(), w->size()); }
+// The outer bounds, which the file keeps.
+QRect Bounds(const QWidget* w) { return w->frameGeometry(); }
 
 }  // namespace
 
@@ -167,8 +171,7 @@ class TestSettings : public QObject {
   // Closing the script editor discards the working area; closing the program then must not
   // replace the area's saved bounds by the built-in ones.
   void discardedWorkAreaKeepsItsSavedBounds() {
-    App().WorkArea()->move(321, 222);
-    App().WorkArea()->resize(701, 381);
+    SetFrameGeometry(App().WorkArea(), QRect(321, 222, 701, 381));
     Restart();
     App().Editor()->close();
     QVERIFY(App().WorkArea() == nullptr);
@@ -205,7 +208,7 @@ class TestSettings : public QObject {
                             static_cast<QWidget*>(App().Editor()), static_cast<QWidget*>(Main())}) {
       QVERIFY2(window->width() <= 8192 && window->height() <= 8192, qPrintable(window->objectName()));
     }
-    QCOMPARE(Main()->width(), 1200);
+    QCOMPARE(Main()->frameGeometry().width(), 1200);  // the outer width, as kept
   }
 
   void floatingBarComesBackDocked() {
@@ -221,6 +224,93 @@ class TestSettings : public QObject {
     QToolBar* stand = Main()->Bar(QStringLiteral("StandBar"));
     QVERIFY(!stand->isFloating());
     QCOMPARE(stand->parentWidget(), Main());
+  }
+
+  // A bar that floated when the program closed comes back docked in a row of its own, at its
+  // built-in row, with none of its buttons hidden behind the bar's extension arrow.
+  void floatedPaletteComesBackToItsRowWithEveryButton_data() {
+    QTest::addColumn<int>("mainWidth");
+    QTest::newRow("the built-in width") << 1000;
+    QTest::newRow("a narrow main window") << 300;
+  }
+  void floatedPaletteComesBackToItsRowWithEveryButton() {
+    QFETCH(int, mainWidth);
+    Stop();
+    IniFile ini;
+    const std::pair<const char*, int> docked[] = {{"MenuBar", 0}, {"StandBar", 0}, {"ViewBar", 120}, {"ProgressBar", 240}};
+    for (const auto& [bar, left] : docked) {
+      ini.WriteInteger(bar, "Left", left);
+      ini.WriteInteger(bar, "Top", std::string(bar) == "MenuBar" ? 0 : 30);
+    }
+    ini.WriteBool("PallBar", "ContainsControl", false);
+    ini.WriteInteger("PallBar", "Parent_Left", 400);
+    ini.WriteInteger("PallBar", "Parent_Top", 300);
+    ini.WriteInteger("FormSize", "GlavFormWidth", mainWidth);
+    QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
+    Start();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    QToolBar* pall = Main()->Bar(QStringLiteral("PallBar"));
+    QTRY_VERIFY(!pall->isFloating() && pall->parentWidget() == Main());
+    for (const char* other : {"MenuBar", "StandBar", "ViewBar", "ProgressBar"})
+      QVERIFY2(pall->y() > Main()->Bar(QString::fromLatin1(other))->y(), other);
+    for (QAction* button : pall->actions()) {
+      QWidget* shown = pall->widgetForAction(button);
+      QVERIFY2(shown && shown->isVisible() && pall->rect().contains(shown->geometry()), qPrintable(button->text()));
+    }
+  }
+
+  // Windows saved off the screen start where the user can take hold of them: the title bar and
+  // the main window's menu row on the screen.
+  void windowsSavedOffTheScreenStartOnIt() {
+    Stop();
+    IniFile ini;
+    ini.WriteInteger("FormDesctop", "GalvFormTop", -500);
+    ini.WriteInteger("FormDesctop", "InspectorTop", -300);
+    ini.WriteInteger("FormDesctop", "TevanFormLeft", 5000);
+    ini.WriteInteger("FormDesctop", "TextFormTop", 3000);
+    ini.WriteInteger("FormDesctop", "TextFormLeft", -2000);
+    QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
+    Start();
+    const QRect screen = Main()->screen()->availableGeometry();
+    for (QWidget* window : {static_cast<QWidget*>(Main()), static_cast<QWidget*>(App().Inspector()),
+                            static_cast<QWidget*>(App().WorkArea()), static_cast<QWidget*>(App().Editor())}) {
+      const QRect frame = window->frameGeometry();
+      QVERIFY2(screen.contains(QRect(frame.topLeft(), QSize(std::min(frame.width(), 100), 24))),
+               qPrintable(window->windowTitle()));
+    }
+    QCOMPARE(Main()->frameGeometry().topLeft(), QPoint(2, screen.top()));
+    // The first menu button lies on the screen.
+    QToolButton* file = Main()->Bar(QStringLiteral("MenuBar"))->findChild<QToolButton*>(QStringLiteral("Файл"));
+    QVERIFY(screen.contains(QRect(file->mapToGlobal(QPoint(0, 0)), file->size())));
+    // The places that were on the screen stay as saved.
+    QCOMPARE(App().Inspector()->frameGeometry().left(), 6);
+    QCOMPARE(App().WorkArea()->frameGeometry().top(), 175);
+  }
+
+  // The saved places are there before a window is first shown: nothing jumps after it appears.
+  void boundsAreGivenBeforeTheWindowsAreShown() {
+    Stop();
+    IniFile ini;
+    ini.WriteInteger("FormDesctop", "GalvFormTop", 30);
+    ini.WriteInteger("FormDesctop", "GalvFormLeft", 40);
+    ini.WriteInteger("FormDesctop", "TevanFormTop", 200);
+    ini.WriteInteger("FormDesctop", "TevanFormLeft", 250);
+    QVERIFY(ini.SaveFile(IniPath().toStdString()).empty());
+    struct PlaceAtShow : QObject {
+      std::map<QObject*, QPoint> places;
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWidgetType() && !places.count(object))
+          places[object] = static_cast<QWidget*>(object)->pos();
+        return false;
+      }
+    } watch;
+    Settings = TSettings{};
+    CreateProgramWindows(QString());
+    qApp->installEventFilter(&watch);
+    Main()->show();
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(watch.places[Main()], QPoint(40, 30));
+    QCOMPARE(watch.places[App().WorkArea()], QPoint(250, 200));
   }
 
   void editorLookIsReadIntoTheEditor() {

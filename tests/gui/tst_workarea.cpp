@@ -272,8 +272,9 @@ class TestWorkArea : public QObject {
     QTest::mouseRelease(w->surface(), Qt::LeftButton, {}, {160, 130});
     QCOMPARE(QPoint(circle->Left, circle->Top), QPoint(150, 120));
     QVERIFY(circle->Down);
-    // The inspector was refreshed before the move.
-    QCOMPARE(w->Cell(w->inspector->ObjInspec, 3), QStringLiteral("100"));
+    // The inspector shows where the element is now, not where the drag began.
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, 3), QStringLiteral("150"));
+    QCOMPARE(w->Cell(w->inspector->ObjInspec, 4), QStringLiteral("120"));
   }
 
   void dragEndingAtZeroDoesNotMove() {

@@ -25,6 +25,7 @@ class RecordingSurface : public DrawingSurface {
   void Rectangle(int, int, int, int) override {}
   void Ellipse(int, int, int, int) override {}
   void Text(int, int, const std::string&) override {}
+  void Picture(std::string_view, int, int, int, int) override {}
 
   Colour penColour = 0;
   int penWidth = 0;

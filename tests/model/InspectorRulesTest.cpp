@@ -210,5 +210,38 @@ TEST(InspectorRows, ColourRowsAndTheProcedureListingText) {
   EXPECT_EQ(ProcedureListingText(""), "(NameComponent:TComponent);");
 }
 
+// Each character counts 1 pixel, the ellipsis 1 too.
+TEST(FittedProcedureHeader, TheParameterListGivesWayInItsMiddleNeverTheName) {
+  const auto widthOf = [](std::string_view text) { return static_cast<int>(text.size()); };
+  const std::string header = "Procedure CIRCLE1OnChange(NameComponent:TComponent)";  // 51
+  struct Case {
+    int width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {51, header},
+      {200, header},
+      {50, "Procedure CIRCLE1OnChange(NameCompone\x85:TComponent)"},
+      {40, "Procedure CIRCLE1OnChange(NameCo\x85ponent)"},
+      {29, "Procedure CIRCLE1OnChange(N\x85)"},
+      {28, "Procedure CIRCLE1OnChange(\x85)"},
+      {5, "Procedure CIRCLE1OnChange(\x85)"},  // the name stays whole though the cell cuts it
+  };
+  for (const Case& c : cases) {
+    const std::string shown = FittedProcedureHeader(header, c.width, widthOf);
+    EXPECT_EQ(shown, c.shown) << c.width;
+    if (c.width >= 28) {
+      EXPECT_LE(widthOf(shown), c.width) << c.width;
+    }
+  }
+  // What follows the list stays too; without a list nothing is shortened.
+  EXPECT_EQ(FittedProcedureHeader("Procedure P(a, b);", 15, widthOf), "Procedure P(\x85);");
+  EXPECT_EQ(FittedProcedureHeader("Procedure P(a, b);", 16, widthOf), "Procedure P(a\x85);");
+  EXPECT_EQ(FittedProcedureHeader("Procedure P(a, b);", 17, widthOf), "Procedure P(a\x85" "b);");
+  EXPECT_EQ(FittedProcedureHeader("Procedure VeryLongName", 5, widthOf), "Procedure VeryLongName");
+  EXPECT_EQ(FittedProcedureHeader("Procedure P()", 5, widthOf), "Procedure P()");
+  EXPECT_EQ(FittedProcedureHeader("", 0, widthOf), "");
+}
+
 }  // namespace
 }  // namespace kaldo

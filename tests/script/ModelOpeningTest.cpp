@@ -104,5 +104,23 @@ TEST_F(ModelOpeningTest, ModelFileThatCannotBeReadIsReportedAndNoUnitTextIsRead)
   }
 }
 
+TEST_F(ModelOpeningTest, WhatTheReadingSkippedComesWithTheModel) {
+  const std::string whole = WriteModel("whole.ALF");
+  {
+    Net net;
+    const OpenedModel opened = OpenModelFiles(whole, net, progress_);
+    EXPECT_TRUE(opened.warnings.empty());
+    EXPECT_FALSE(opened.Lossy());
+  }
+  // A key nothing reads and a section of no kind.
+  WriteBytes("lossy.ALF", "[SYSTEM]\r\nKOL_COMPON=0\r\nNoSuchKey=1\r\n[Foreign]\r\nA=1\r\n");
+  Net net;
+  const OpenedModel opened = OpenModelFiles(Path("lossy.ALF"), net, progress_);
+  ASSERT_TRUE(opened.modelRead) << opened.modelError;
+  EXPECT_TRUE(opened.Lossy());
+  EXPECT_EQ(opened.warnings.size(), 2u);
+  EXPECT_EQ(opened.warningsLeftOut, 0u);
+}
+
 }  // namespace
 }  // namespace kaldo

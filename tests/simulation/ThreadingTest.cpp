@@ -153,8 +153,10 @@ TEST(RunThreads, SnapshotsAreReadWhileTheRunRecordsThem) {
   r.Start(kTakts, /*continuous=*/true);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
+  // Reads for as long as the run lasts, and once more after it on a loaded machine, where the
+  // run may be over before this thread is first scheduled.
   std::thread reader([&] {
-    while (!done.load()) {
+    do {
       const RunHistory* history = r.run->History();
       const auto latest = history->Latest();
       if (!latest) continue;
@@ -163,7 +165,7 @@ TEST(RunThreads, SnapshotsAreReadWhileTheRunRecordsThem) {
         EXPECT_EQ(earlier->Takt(), latest->Takt() - 2);
       }
       ++reads;
-    }
+    } while (!done.load() || reads.load() == 0);
   });
   const bool finished = r.view.WaitFor([&] { return r.view.finished > 0; });
   done = true;
