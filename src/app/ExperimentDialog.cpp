@@ -462,9 +462,9 @@ void ExperimentDialog::Finish() {
   for (const RunRecord& record : records) early += record.completed ? 0 : 1;
 
   const QString time = Utf8(DurationText(static_cast<double>(elapsed_.elapsed()) / 1000));
-  QString text = cancelled ? QStringLiteral("Эксперимент прерван: закончено прогонов %1 из %2 за %3; сводка — по ним.")
+  QString text = cancelled ? QStringLiteral("Эксперимент прерван через %3: закончено прогонов %1 из %2, сводка — по ним.")
                                  .arg(Count(records.size()), Count(total), time)
-                           : QStringLiteral("Эксперимент закончен: %1 прогонов за %2.").arg(Count(records.size()), time);
+                           : QStringLiteral("Эксперимент закончен за %2: прогонов %1.").arg(Count(records.size()), time);
   if (early > 0)
     text += QStringLiteral(" Прогонов, закончившихся раньше последнего такта: %1 (в сводку не вошли; причина — в "
                            "столбцах end и error файла runs.csv).")

@@ -196,7 +196,8 @@ class ExperimentTest : public QObject {
     WaitForTheEnd(d);
     QCOMPARE(d.Progress->maximum(), 12);
     QCOMPARE(d.Progress->value(), 12);
-    QVERIFY2(d.StateLabel->text().startsWith(QStringLiteral("Эксперимент закончен: 12 прогонов за ")),
+    QVERIFY2(d.StateLabel->text().startsWith(QStringLiteral("Эксперимент закончен за ")) &&
+                 d.StateLabel->text().contains(QStringLiteral(": прогонов 12.")),
              qPrintable(d.StateLabel->text()));
     QVERIFY(d.ExportButton->isEnabled() && d.StartButton->isEnabled() && !d.CancelButton->isEnabled());
 
@@ -282,8 +283,7 @@ class ExperimentTest : public QObject {
     WaitForTheEnd(d);
     const std::size_t kept = d.Runs().rows.size();
     QVERIFY(kept >= 2 && kept < 400);
-    QVERIFY2(d.StateLabel->text().startsWith(
-                 QStringLiteral("Эксперимент прерван: закончено прогонов %1 из 400").arg(kept)),
+    QVERIFY2(d.StateLabel->text().contains(QStringLiteral(": закончено прогонов %1 из 400, сводка — по ним.").arg(kept)),
              qPrintable(d.StateLabel->text()));
     // Only runs carried to their end are kept, and they make the summary.
     const auto end = std::find(d.Runs().columns.begin(), d.Runs().columns.end(), "end") - d.Runs().columns.begin();
@@ -321,6 +321,27 @@ class ExperimentTest : public QObject {
     QCOMPARE(d.CurrentState(), ExperimentDialog::State::Running);
     DestroyProgramWindows();
     QVERIFY(!Program());
+  }
+
+  // Runs that end with an expression error keep their rows but are left out of the summary,
+  // and the dialog says how many there were; the plot then has nothing to mark.
+  void runsEndingEarlyAreNamed() {
+    UnitText unit = App().Editor()->CurrentLines();
+    for (std::string& line : unit)
+      if (line == "Install_Parametr := rnd(3);") line = "Install_Parametr := 1/0;";
+    App().Editor()->SetLines(unit);
+    ExperimentDialog& d = OpenDialog();
+    Fill(d, Fields());
+    ClickStart(d);
+    WaitForTheEnd(d);
+    QCOMPARE(d.Runs().rows.size(), std::size_t{12});
+    QVERIFY2(d.StateLabel->text().contains(QStringLiteral("Прогонов, закончившихся раньше последнего такта: 12")),
+             qPrintable(d.StateLabel->text()));
+    for (const PointSummary& p : d.Summary().points) QCOMPARE(p.n, std::size_t{0});
+    QCOMPARE(d.Table->model()->index(0, 4).data().toString(), QStringLiteral("0"));  // "До конца"
+    QCOMPARE(d.Table->model()->index(0, 5).data().toString(), QString());          // no mean
+    auto* means = qobject_cast<QLineSeries*>(d.Chart->chart()->series().value(0));
+    QVERIFY(means && means->count() == 0);
   }
 
   void exportWritesTheCoreFiles() {
