@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev nlohmann-json3-dev
+packages=(cmake ninja-build g++ pkg-config parallel qt6-base-dev qt6-charts-dev qt6-svg-dev nlohmann-json3-dev
           libcli11-dev libxml2-dev libxml2-utils poppler-utils qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           openbox xdotool x11-utils)
 source "$root/scripts/packages.sh"

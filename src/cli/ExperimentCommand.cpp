@@ -86,6 +86,19 @@ std::string ProgressLine(std::size_t done, std::size_t total, double elapsed) {
   return line;
 }
 
+// "прогон", "прогона" or "прогонов" after the number n.
+std::string Runs(std::size_t n) {
+  const std::size_t last = n % 10, lastTwo = n % 100;
+  if (last == 1 && lastTwo != 11) return std::to_string(n) + " прогон";
+  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return std::to_string(n) + " прогона";
+  return std::to_string(n) + " прогонов";
+}
+
+// The past tense of a verb after Runs(n): "закончился" or "закончились".
+std::string Verb(std::size_t n, const char* one, const char* many) {
+  return n % 10 == 1 && n % 100 != 11 ? one : many;
+}
+
 // The default output folder: the experiment file's name without its extension.
 std::string DefaultOutFolder(const std::string& file) {
   const std::string base = BaseName(file);
@@ -189,16 +202,18 @@ int RunExperiment(const ExperimentOptions& options, const CliContext& context) {
     Drive(runner);
     records = runner.Records();
     if (runner.Overlaps() > 0)
-      std::cerr << "Предупреждение: " << runner.Overlaps() << " прогонов прочитали часы больше раз, чем ClockStep ("
-                << experiment.clockStep << "): их случайные числа заходят на значения часов следующих повторений "
+      std::cerr << "Предупреждение: " << Runs(runner.Overlaps()) << " "
+                << Verb(runner.Overlaps(), "прочитал", "прочитали") << " часы больше раз, чем ClockStep ("
+                << experiment.clockStep << "): " << Verb(runner.Overlaps(), "его", "их") << " случайные числа заходят на значения часов следующих повторений "
                 << "(столбец clock_overlap в " << kRunsFileName << ")\n";
   }
   const int signal = gSignal;
   std::size_t early = 0;
   for (const RunRecord& record : records) early += record.completed ? 0 : 1;
   if (early > 0)
-    std::cerr << "Предупреждение: " << early << " прогонов закончились раньше последнего такта (столбцы end и error в "
-              << kRunsFileName << "); в сводке их нет\n";
+    std::cerr << "Предупреждение: " << Runs(early) << " " << Verb(early, "закончился", "закончились")
+              << " раньше последнего такта (столбцы end и error в "
+              << kRunsFileName << "); в сводке " << Verb(early, "его", "их") << " нет\n";
 
   const RunsTable table = MakeRunsTable(setup, records);
   std::string writeError;

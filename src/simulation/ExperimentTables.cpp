@@ -73,6 +73,12 @@ MeasureSummary SummaryOf(std::string measure, const std::vector<double>& values)
 
 std::string Text(const std::optional<double>& value) { return value ? FormatMeasure(*value) : std::string(); }
 
+// "key": with one blank after the colon, as every key of the summary stands.
+void Key(std::string& out, std::string_view key) {
+  AppendJsonString(out, key);
+  out += ": ";
+}
+
 void AppendJsonNumber(std::string& out, const std::optional<double>& value) {
   out += value ? FormatMeasure(*value) : std::string("null");
 }
@@ -220,14 +226,14 @@ std::string SummaryCsv(const ExperimentSummary& summary) {
 
 std::string SummaryJson(const ExperimentSummary& summary) {
   std::string out = "{\n  ";
-  AppendJsonKey(out, "format");
+  Key(out, "format");
   AppendJsonInteger(out, kSummaryFormat);
   out += ",\n  ";
-  AppendJsonKey(out, "confidence");
+  Key(out, "confidence");
   out += FormatMeasure(kConfidenceLevel);
   const auto names = [&](std::string_view key, const std::vector<std::string>& list) {
     out += ",\n  ";
-    AppendJsonKey(out, key);
+    Key(out, key);
     out += "[";
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i > 0) out += ", ";
@@ -241,7 +247,7 @@ std::string SummaryJson(const ExperimentSummary& summary) {
   for (std::size_t i = 0; i < summary.points.size(); ++i) {
     const PointSummary& p = summary.points[i];
     out += i > 0 ? ",\n    {" : "\n    {";
-    AppendJsonKey(out, "point");
+    Key(out, "point");
     AppendJsonInteger(out, static_cast<long long>(p.point));
     out += ", \"values\": {";
     for (std::size_t k = 0; k < p.values.size(); ++k) {

@@ -155,12 +155,15 @@ TEST_F(Conventions, ManualPageCoversEveryOptionAndPass) {
   page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
   std::set<std::string> named;
   const std::regex option("--[a-z][a-z0-9-]*");
-  for (const char* command : {"", "run", "prepare", "pass", "resave", "export", "import", "check"}) {
+  for (const char* command : {"", "run", "prepare", "pass", "resave", "export", "import", "check", "experiment",
+                              "experiment-merge"}) {
     const std::string help = Cli(std::string(command) + " --help").out;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
       named.insert(it->str());
     if (std::string(command).empty()) {
-      for (const char* subcommand : {"run", "prepare", "pass", "resave", "export", "import", "check"}) named.insert(subcommand);
+      for (const char* subcommand : {"run", "prepare", "pass", "resave", "export", "import", "check", "experiment",
+                                     "experiment-merge"})
+        named.insert(subcommand);
     }
   }
   const std::string passHelp = Cli("pass --help").out;
