@@ -2,8 +2,8 @@
 // model; the fields are typed and the buttons clicked. Its runs are those the core makes of the
 // model as the windows hold it (the bank with a random generator put in only in memory), its
 // table the core's summary cell for cell, its plot the means and intervals of that summary; a
-// cancel or a close keeps the finished runs, the export writes the core's files, bad fields get
-// their message. With KALDO_SCREENSHOTS set it also makes the picture for docs/screenshots.
+// cancel or a close keeps the finished runs, the export writes the core's files (those kaldo-cli
+// experiment writes for the same experiment), bad fields get their message. With KALDO_SCREENSHOTS set it also makes the picture for docs/screenshots.
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -471,25 +472,55 @@ class ExperimentTest : public QObject {
     QVERIFY(!d.DefaultSettingsButton->isEnabled());
   }
 
+  // The worked example of the README: the teller experiment typed into the dialog on the bank
+  // with random arrivals gives, byte for byte, the files kaldo-cli experiment writes for it.
+  void theTellerExperimentAsTheCommandLineRunsIt() {
+    ExperimentDialog& d = RunTheTellerExperiment();
+    const QString dialogOut = home_.filePath(QStringLiteral("teller-dialog"));
+    QCOMPARE(d.ExportCsv(dialogOut), QString());
+    const QString cliOut = home_.filePath(QStringLiteral("teller-cli"));
+    QCOMPARE(QProcess::execute(QStringLiteral(KALDO_CLI),
+                               {QStringLiteral("experiment"), QStringLiteral(KALDO_EXAMPLES "/experiments/teller.ini"),
+                                QStringLiteral("--out"), cliOut}),
+             0);
+    for (const char* name : {"runs.csv", "summary.csv", "summary.json"}) {
+      const std::string bytes = ReadAll(dialogOut + QLatin1Char('/') + QLatin1String(name));
+      QVERIFY2(!bytes.empty(), name);
+      QVERIFY2(bytes == ReadAll(cliOut + QLatin1Char('/') + QLatin1String(name)), name);
+    }
+  }
+
   void screenshot() {
     const QString folder = qEnvironmentVariable("KALDO_SCREENSHOTS");
     if (folder.isEmpty()) QSKIP("set KALDO_SCREENSHOTS to make the picture");
-    ExperimentDialog& d = OpenDialog();
-    Fields f;
-    f.replications = QStringLiteral("16");
-    f.takts = QStringLiteral("200");
-    f.values = QStringLiteral("1, 2, 3, 4");
-    f.jobs = 4;
-    Fill(d, f);
-    ClickStart(d);
-    WaitForTheEnd(d);
+    ExperimentDialog& d = RunTheTellerExperiment();
     d.resize(1400, 820);
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTest::qWait(200);
+    d.Table->scrollTo(d.Table->currentIndex(), QAbstractItemView::PositionAtCenter);  // the plotted row
+    QTest::qWait(50);
     QVERIFY(d.grab().save(folder + QStringLiteral("/experiment-dialog.png")));
   }
 
  private:
+  // examples/experiments/teller.ini in the dialog, on the model it names.
+  ExperimentDialog& RunTheTellerExperiment() {
+    DestroyProgramWindows();
+    CreateProgramWindows(QStringLiteral(KALDO_EXAMPLES "/experiments/bank_random.ALF"));
+    Main()->show();
+    ExperimentDialog& d = OpenDialog();
+    Fields f;
+    f.replications = QStringLiteral("30");
+    f.takts = QStringLiteral("1000");
+    f.firstClock = QStringLiteral("0");
+    f.values = QStringLiteral("0,1,2,3,4");
+    f.jobs = std::max(2, QThread::idealThreadCount());
+    Fill(d, f);
+    ClickStart(d);
+    WaitForTheEnd(d);
+    return d;
+  }
+
   QTemporaryDir home_;
 };
 
