@@ -105,6 +105,10 @@ QChart* MeansChart(const ExperimentSummary& summary, std::size_t measure, const 
     }
   }
   chart->addSeries(means);
+  if (!any) {  // nothing to mark: the title says why
+    chart->legend()->setVisible(false);
+    return chart;
+  }
   const double cap = std::max(xHigh - xLow, 1.0) * kCapShare;
   for (const Bar& b : bars) chart->addSeries(ErrorBar(b.x, b.low, b.high, cap));
 

@@ -18,7 +18,7 @@ inline const QString kIntervalSeriesName = QStringLiteral("95 % доверите
 // The chart of measure `measure` (an index into summary.measures) titled `caption`; the mean
 // series is named kMeanSeriesName, the error bars (one series per point that has an interval)
 // kIntervalSeriesName, only the first of them in the legend. Points without a finished run
-// have no mark.
+// have no mark; a chart with no mark at all has neither axes nor legend.
 QChart* MeansChart(const ExperimentSummary& summary, std::size_t measure, const QString& caption);
 
 }  // namespace kaldo

@@ -258,6 +258,7 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   rows_ = new SummaryTableModel(this);
   Table = new QTableView(this);
   Table->setObjectName(QStringLiteral("Table"));
+  rows_->SetSummary(&summary_);
   Table->setModel(rows_);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -516,7 +517,9 @@ void ExperimentDialog::MarkMeasureRow() {
 void ExperimentDialog::PlotMeasure() {
   const int measure = MeasureBox->currentIndex();
   QChart* chart = summary_.points.empty() || measure < 0
-                      ? MeansChart(ExperimentSummary(), 0, QStringLiteral("Сводки ещё нет"))
+                      ? MeansChart(ExperimentSummary(), 0,
+                                   state_ == State::Ended ? QStringLiteral("Ни один прогон не закончен")
+                                                          : QStringLiteral("Сводки ещё нет"))
                       : MeansChart(summary_, static_cast<std::size_t>(measure), MeasureBox->currentText());
   QChart* old = Chart->chart();
   Chart->setChart(chart);
@@ -527,12 +530,14 @@ void ExperimentDialog::SetState(State state) {
   state_ = state;
   const bool busy = state == State::Running || state == State::Cancelling;
   for (QWidget* input : std::initializer_list<QWidget*>{ReplicationsEdit, TaktsEdit, FirstClockEdit, JobsBox,
-                                                        ElementBox, SettingsButton, DefaultSettingsButton})
+                                                        ElementBox, SettingsButton})
     input->setEnabled(!busy);
+  DefaultSettingsButton->setEnabled(!busy && !settingsFile_.isEmpty());
   FieldBox->setEnabled(!busy && ElementBox->currentIndex() > 0);
   ValuesEdit->setEnabled(FieldBox->isEnabled());
   StartButton->setEnabled(!busy);
   CancelButton->setEnabled(state == State::Running);
+  Progress->setTextVisible(state != State::Idle);
   ExportButton->setEnabled(state == State::Ended);
   if (state == State::Idle) StateLabel->setText(QStringLiteral("Задайте прогоны и перебор и нажмите «Начать»."));
 }

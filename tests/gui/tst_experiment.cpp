@@ -180,6 +180,7 @@ class ExperimentTest : public QObject {
     QVERIFY(d.ElementBox->currentText().startsWith(QStringLiteral("PEREXOD")));  // a transition's delay first
     QCOMPARE(d.SettingsLabel->text(), QStringLiteral("встроенные (по умолчанию), не файл настроек программы"));
     QVERIFY(d.StartButton->isEnabled() && !d.CancelButton->isEnabled() && !d.ExportButton->isEnabled());
+    QVERIFY(!d.DefaultSettingsButton->isEnabled());  // the built-in settings already
     // No sweep: the field and its values are not asked for.
     d.ElementBox->setCurrentIndex(0);
     QVERIFY(!d.FieldBox->isEnabled() && !d.ValuesEdit->isEnabled());
@@ -461,6 +462,7 @@ class ExperimentTest : public QObject {
     WaitForTheEnd(d);
     QCOMPARE(d.Runs().rows.size(), std::size_t{12});
     QVERIFY(catcher.texts.isEmpty());
+    QVERIFY(d.DefaultSettingsButton->isEnabled());
 
     QVERIFY(file.remove());
     ClickStart(d);
