@@ -36,6 +36,7 @@
 #include "model/ModelQueries.h"
 #include "model/TextEncoding.h"
 #include "platform/MessageTitles.h"
+#include "platform/ThreadWaker.h"
 #include "simulation/ExperimentRunner.h"
 #include "simulation/MeasuresFiles.h"
 
@@ -318,6 +319,7 @@ ExperimentDialog::ExperimentDialog(const OpenModel& model, QWidget* parent) : QD
   layout->addWidget(splitter, 1);
   layout->addLayout(bottomRow);
 
+  waker_ = new ThreadWaker([this] { Poll(); }, this);
   poll_.setInterval(kPollMilliseconds);
   connect(&poll_, &QTimer::timeout, this, &ExperimentDialog::Poll);
   exportFolder_ = QFile::decodeName(QByteArray::fromStdString(DataFolder()));
@@ -405,13 +407,11 @@ bool ExperimentDialog::StartClick() {
   ShowSummary();
   const std::size_t total = setup_->Plan().RunCount();
   runner_ = std::make_unique<ExperimentRunner>(*setup_, RunRange{1, total}, form.jobs);
-  // The workers tell of every finished run and of their end; the dialog's thread is asked to
-  // look once for as many runs as finish before it does. No worker calls these once the runner
-  // has been destroyed, which the dialog does before it goes.
-  runner_->SetProgress([this](std::size_t, std::size_t) {
-    if (!lookPending_.exchange(true)) QMetaObject::invokeMethod(this, &ExperimentDialog::Look, Qt::QueuedConnection);
-  });
-  runner_->SetEnded([this] { QMetaObject::invokeMethod(this, &ExperimentDialog::Look, Qt::QueuedConnection); });
+  // The workers tell of every finished run and of their end by waking the dialog's thread, which
+  // then looks at the runner once for as many runs as finished. No worker tells anything once
+  // the runner has been destroyed, which the dialog does before it goes.
+  runner_->SetProgress([this](std::size_t, std::size_t) { waker_->Wake(); });
+  runner_->SetEnded([this] { waker_->Wake(); });
   if (const std::string error = runner_->Start(); !error.empty()) {
     runner_.reset();
     SetState(State::Idle);
@@ -430,11 +430,6 @@ void ExperimentDialog::CancelClick() {
   if (state_ != State::Running || !runner_) return;
   runner_->Cancel();
   SetState(State::Cancelling);
-}
-
-void ExperimentDialog::Look() {
-  lookPending_ = false;
-  Poll();
 }
 
 void ExperimentDialog::Poll() {

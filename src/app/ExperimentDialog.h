@@ -2,7 +2,7 @@
 // "Старт" > "Эксперимент…": many runs of the open model (the net and the unit text as they are
 // in the windows, saved or not), each replication with its own clock start, at most one element
 // field swept over a list of values. The runs go on the core's worker threads (ExperimentRunner),
-// which tell the dialog of each finished run through its event queue; "Прервать" keeps the runs carried to their end, and so
+// which wake the dialog's thread at each finished run (ThreadWaker); "Прервать" keeps the runs carried to their end, and so
 // does closing the dialog or the program. At the end it shows the summary of the core (mean,
 // standard deviation, 95 % interval, minimum, maximum per sweep point and measure) as a table
 // and, for the measure chosen, a plot of the means with their intervals against the swept
@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 
 #include "simulation/ExperimentForm.h"
@@ -32,6 +31,7 @@ class ExperimentRunner;
 class ExperimentSetup;
 class OpenModel;
 class SummaryTableModel;
+class ThreadWaker;
 
 class ExperimentDialog : public QDialog {
   Q_OBJECT
@@ -103,8 +103,6 @@ class ExperimentDialog : public QDialog {
   void SetState(State state);
   // Brings the progress up to date; at the workers' end, shows what came of them.
   void Poll();
-  // Poll, asked for by a worker.
-  void Look();
   void Finish();
   void ShowSummary();
   void PlotMeasure();
@@ -123,7 +121,7 @@ class ExperimentDialog : public QDialog {
   std::unique_ptr<ExperimentSetup> setup_;
   std::unique_ptr<ExperimentRunner> runner_;
   QTimer poll_;  // the elapsed and remaining times while no run finishes
-  std::atomic<bool> lookPending_{false};
+  ThreadWaker* waker_ = nullptr;  // Poll, asked for by the workers
   QElapsedTimer elapsed_;
   RunsTable runs_;
   ExperimentSummary summary_;

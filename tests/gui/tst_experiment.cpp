@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -480,11 +479,7 @@ class ExperimentTest : public QObject {
     ExperimentDialog& d = RunTheTellerExperiment();
     const QString dialogOut = home_.filePath(QStringLiteral("teller-dialog"));
     QCOMPARE(d.ExportCsv(dialogOut), QString());
-    const QString cliOut = home_.filePath(QStringLiteral("teller-cli"));
-    QCOMPARE(QProcess::execute(QStringLiteral(KALDO_CLI),
-                               {QStringLiteral("experiment"), QStringLiteral(KALDO_EXAMPLES "/experiments/teller.ini"),
-                                QStringLiteral("--out"), cliOut}),
-             0);
+    const QString cliOut = QStringLiteral(KALDO_TELLER_OUT);  // kaldo-cli experiment teller.ini, run by the build
     for (const char* name : {"runs.csv", "summary.csv", "summary.json"}) {
       const std::string bytes = ReadAll(dialogOut + QLatin1Char('/') + QLatin1String(name));
       QVERIFY2(!bytes.empty(), name);
