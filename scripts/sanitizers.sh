@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the test suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan), then the simulation tests and the animation view's tests under ThreadSanitizer
-# (build-tsan; only those targets are built).
+# (build-asan), then the simulation tests, the animation view's tests and the experiment dialog's
+# under ThreadSanitizer (build-tsan; only those targets are built).
 # Usage: scripts/sanitizers.sh [asan|tsan|all]
 # The Debian packages come from scripts/setup.sh (./test.sh runs it first in CI).
 set -euo pipefail
@@ -32,6 +32,7 @@ if [[ $which == tsan || $which == all ]]; then
   configure "$root/build-tsan" -DKALDO_SANITIZE=thread
   targets=(test_simulation tsan_suppressions_canary)
   for src in "$root"/tests/gui/tst_runform*.cpp; do targets+=("gui_$(basename "$src" .cpp)"); done
+  targets+=(gui_tst_experiment)
   cmake --build "$root/build-tsan" --parallel "$jobs" --target "${targets[@]}"
   # The suppressions must leave races in our code visible: the canary's three races are reported.
   canary_log=$(mktemp)
@@ -44,5 +45,5 @@ if [[ $which == tsan || $which == all ]]; then
     exit 1
   fi
   echo "ThreadSanitizer canary: $reports of 3 deliberate races reported"
-  (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -R '^(simulation|gui_tst_runform.*)$')
+  (cd "$root/build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -R '^(simulation|gui_tst_runform.*|gui_tst_experiment)$')
 fi

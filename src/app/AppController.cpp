@@ -9,6 +9,7 @@
 #include "app/AboutBox.h"
 #include "app/AppInfo.h"
 #include "app/AppResources.h"
+#include "app/ExperimentDialog.h"
 #include "app/HelpWindow.h"
 #include "app/Inspector.h"
 #include "app/MainWindow.h"
@@ -74,6 +75,7 @@ AppController::~AppController() {
     delete window;
     window = nullptr;
   };
+  delete experiments_;  // its runs are stopped and waited for first
   release(help_);
   release(setupDialog_);
   release(runLengthDialog_);
@@ -111,6 +113,7 @@ void AppController::WireMainWindow() {
     if (workArea_) workArea_->ApplyViewSettings();  // the zoom, grid and names just read
     autosave_->FollowSetting();
   });
+  connect(main_, &TGlavNa1::experimentRequested, this, &AppController::ShowExperiments);
   connect(main_, &TGlavNa1::resultsRequested, this, &AppController::ShowResults);
   connect(main_, &TGlavNa1::statisticsLogRequested, this, &AppController::OpenStatisticsLog);
   connect(main_, &TGlavNa1::firstShown, this, &AppController::FirstShown);
@@ -238,6 +241,7 @@ void AppController::RunViewClosing(const TRunHeard& /*run*/) {
 
 ResultsWindow* AppController::ResultsView() const { return resultsWindow_; }
 StatisticsLogWindow* AppController::LogViewer() const { return logWindow_; }
+ExperimentDialog* AppController::Experiments() const { return experiments_; }
 
 void AppController::RunEnded(const RunResults& results, const QString& modelName) {
   lastResults_ = std::make_unique<RunResults>(results);
@@ -255,6 +259,11 @@ void AppController::ShowResults() {
   resultsWindow_->show();
   resultsWindow_->raise();
   resultsWindow_->activateWindow();
+}
+
+void AppController::ShowExperiments() {
+  if (!experiments_) experiments_ = new ExperimentDialog(*this, main_);
+  experiments_->ShowForModel();
 }
 
 void AppController::OpenStatisticsLog() {

@@ -25,6 +25,7 @@
 
 namespace kaldo {
 
+class ExperimentDialog;
 class ResultsWindow;
 class StatisticsLogWindow;
 class TAboutBox;
@@ -64,6 +65,7 @@ class AppController : public QObject, public OpenModel {
   // Made when first shown.
   ResultsWindow* ResultsView() const;
   StatisticsLogWindow* LogViewer() const;
+  ExperimentDialog* Experiments() const;
 
   // A run's view closed: its measures become the last results, shown at once when the setting
   // ResultsAtEnd is on (or the results window is open).
@@ -72,6 +74,8 @@ class AppController : public QObject, public OpenModel {
   void ShowResults();
   // "Файл" > "Открыть журнал статистики".
   void OpenStatisticsLog();
+  // "Старт" > "Эксперимент…": the experiment dialog for the open model.
+  void ShowExperiments();
 
   AutosaveKeeper& Autosaving() { return *autosave_; }
 
@@ -124,6 +128,7 @@ class AppController : public QObject, public OpenModel {
   THelpWindow* help_ = nullptr;
   QPointer<ResultsWindow> resultsWindow_;
   QPointer<StatisticsLogWindow> logWindow_;
+  QPointer<ExperimentDialog> experiments_;
   std::unique_ptr<RunResults> lastResults_;
   QString lastModelName_;
 };

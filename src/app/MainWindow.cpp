@@ -149,7 +149,11 @@ void TGlavNa1::CreateMenus() {
 
   StartMenu = new QMenu(QStringLiteral("Старт"), this);
   StartItem = StartMenu->addAction(QStringLiteral("Запуск F9"), this, &TGlavNa1::RunCommand);
-  connect(StartMenu, &QMenu::aboutToShow, this, [this] { StartItem->setEnabled(RunEnabled()); });
+  ExperimentItem = StartMenu->addAction(QStringLiteral("Эксперимент…"), this, &TGlavNa1::ExperimentCommand);
+  connect(StartMenu, &QMenu::aboutToShow, this, [this] {
+    StartItem->setEnabled(RunEnabled());
+    ExperimentItem->setEnabled(RunEnabled());
+  });
   ResultsItem = StartMenu->addAction(QStringLiteral("Результаты прогона"), this, &TGlavNa1::resultsRequested);
   ResultsItem->setEnabled(false);  // until a run has ended
 
@@ -464,6 +468,10 @@ void TGlavNa1::SetResultsAvailable(bool available) { ResultsItem->setEnabled(ava
 
 void TGlavNa1::RunCommand() {
   if (RunEnabled()) emit runRequested();
+}
+
+void TGlavNa1::ExperimentCommand() {
+  if (RunEnabled()) emit experimentRequested();
 }
 
 // ---------------------------------------------------------------- the settings file

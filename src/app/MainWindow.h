@@ -85,6 +85,9 @@ class TGlavNa1 : public QMainWindow {
   void SetRunEnabled(bool enabled);
   // Asks for the run length dialog while a model is open (runRequested); nothing otherwise.
   void RunCommand();
+  // "Старт" > "Эксперимент…": asks for the experiment dialog while a model is open
+  // (experimentRequested); nothing otherwise.
+  void ExperimentCommand();
 
   // ---- file commands ----
   // New, Open (with its dialog), a recent model and closing the program first ask whether a
@@ -158,6 +161,7 @@ class TGlavNa1 : public QMainWindow {
   QMenu* StartMenu = nullptr;
   QMenu* HelpMenu = nullptr;
   QAction* StartItem = nullptr;  // "Запуск F9"
+  QAction* ExperimentItem = nullptr;  // "Эксперимент…": enabled with Run
   QAction* ResultsItem = nullptr;  // "Результаты прогона": enabled once a run has measures
   QAction* StatLogItem = nullptr;  // "Открыть журнал статистики"
   void SetResultsAvailable(bool available);
@@ -173,6 +177,8 @@ class TGlavNa1 : public QMainWindow {
  signals:
   // The Run command while Run is enabled: the run length dialog is to be shown.
   void runRequested();
+  // "Эксперимент…" while Run is enabled: the experiment dialog is to be shown.
+  void experimentRequested();
   void aboutBoxRequested();
   // "Помощь": the user guide, the reference of the procedure language.
   void guideRequested();

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "app/AppInfo.h"
+#include "app/MeasureCaptions.h"
 #include "model/DataFolder.h"
 #include "model/FileErrors.h"
 #include "model/ModelQueries.h"
@@ -39,29 +40,6 @@ const QString kCaption = QStringLiteral("Результаты прогона");
 const QString kExportCaption = QStringLiteral("Экспорт CSV");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 constexpr QSize kInitialSize{1580, 900};
-
-// Captions and hints of the table's columns, in the order of ElementColumns().
-struct ColumnText {
-  const char* caption;
-  const char* hint;
-};
-const ColumnText kColumnTexts[] = {
-    {"Элемент", "Имя элемента"},
-    {"Вид", "Вид элемента"},
-    {"Пришло", "Фишки, поставленные на позицию переходом или созданные на ней"},
-    {"Ушло", "Фишки, ушедшие с позиции через переход"},
-    {"Удалено", "Фишки, удалённые, пока стояли на позиции (в том числе перед стоком)"},
-    {"Фишек\nв конце", "Фишки на позиции в конце последнего завершённого такта"},
-    {"Фишек\nв среднем", "Среднее по концам тактов 1 … T число фишек на позиции"},
-    {"Фишек\nнаибольшее", "Наибольшее число фишек на позиции в конце такта"},
-    {"Пребывание,\nсреднее", "Среднее число тактов, которое фишка стояла на позиции (по ушедшим и удалённым)"},
-    {"Пребывание,\nнаибольшее", "Наибольшее число тактов, которое фишка стояла на позиции"},
-    {"Очередь\nв конце", "Счётчик очереди в конце последнего завершённого такта"},
-    {"Очередь\nв среднем", "Среднее по концам тактов 1 … T значение счётчика очереди"},
-    {"Очередь\nнаибольшая", "Наибольшее значение счётчика очереди в конце такта"},
-    {"Прохождений", "Фишки, вышедшие из перехода на выход или из сети через сток"},
-    {"Пропускная\nспособность", "Прохождения за такт: прохождения, делённые на число тактов"},
-};
 
 // The kind as the palette names it, short.
 QString KindCaption(char kind) {
@@ -181,9 +159,9 @@ class ElementMeasuresModel : public QAbstractTableModel {
     }
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(std::size(kColumnTexts))) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnTexts[section].caption);
-    if (role == Qt::ToolTipRole) return QString::fromUtf8(kColumnTexts[section].hint);
+    if (orientation != Qt::Horizontal || section < 0) return {};
+    if (role == Qt::DisplayRole) return ElementColumnText(static_cast<std::size_t>(section)).caption;
+    if (role == Qt::ToolTipRole) return ElementColumnText(static_cast<std::size_t>(section)).hint;
     return {};
   }
 
@@ -192,7 +170,6 @@ class ElementMeasuresModel : public QAbstractTableModel {
 };
 
 ResultsWindow::ResultsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  static_assert(std::size(kColumnTexts) == 15, "a caption for every column of ElementColumns()");
   setObjectName(QStringLiteral("ResultsWindow"));
   setWindowTitle(kCaption);
   // Wide enough for every column where the screen allows it.

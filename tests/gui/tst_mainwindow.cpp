@@ -163,7 +163,8 @@ class TestMainWindow : public QObject {
              (QStringList{QStringLiteral("Отменить"), QStringLiteral("Повторить"), QStringLiteral("-"),
                           QStringLiteral("Вырезать"), QStringLiteral("Копировать"), QStringLiteral("Вставить"),
                           QStringLiteral("Дублировать"), QStringLiteral("-"), QStringLiteral("Настройка")}));
-    QCOMPARE(Captions(Main()->StartMenu), (QStringList{QStringLiteral("Запуск F9"), QStringLiteral("Результаты прогона")}));
+    QCOMPARE(Captions(Main()->StartMenu), (QStringList{QStringLiteral("Запуск F9"), QStringLiteral("Эксперимент…"),
+                                                        QStringLiteral("Результаты прогона")}));
     QCOMPARE(Captions(Main()->HelpMenu),
              (QStringList{QStringLiteral("Руководство пользователя\tF1"), QStringLiteral("Справочник языка процедур"),
                           QStringLiteral("-"), QStringLiteral("О программе")}));
@@ -575,6 +576,7 @@ class TestMainWindow : public QObject {
     QVERIFY(App().Editor() && !App().Editor()->isVisible());
     emit Main()->StartMenu->aboutToShow();
     QVERIFY(!Main()->StartItem->isEnabled());
+    QVERIFY(!Main()->ExperimentItem->isEnabled());
     {
       ModalCatcher catcher;
       QTest::keyClick(Main(), Qt::Key_F9);
