@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +31,16 @@ inline void DestroyProgramWindows() { Program().reset(); }
 // While alive, closes every modal window that comes up: message boxes are answered with a real
 // click on the next button of `answers` (accepted without a click once the list is used up) and
 // their texts kept; other dialogs go to `handler` when set, otherwise they are rejected.
+// Answers a file dialog with `path`, typed into its name field, once: the dialog is accepted from
+// its own loop, so that an answer given while it is still being shown is not lost.
+inline void AnswerFileDialogWith(QWidget* modal, const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  if (dialog == nullptr || dialog->property("answered").toBool()) return;
+  dialog->setProperty("answered", true);
+  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+  QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+}
+
 class ModalCatcher : public QObject {
  public:
   ModalCatcher() {

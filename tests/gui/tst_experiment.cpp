@@ -375,11 +375,7 @@ class ExperimentTest : public QObject {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* files = qobject_cast<QFileDialog*>(modal)) {
         QCOMPARE(files->fileMode(), QFileDialog::Directory);
-        if (!files->property("answered").toBool()) {  // answered once the dialog's loop runs
-          files->setProperty("answered", true);
-          files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(clicked);
-          QTimer::singleShot(0, files, [files] { static_cast<QDialog*>(files)->accept(); });
-        }
+        AnswerFileDialogWith(files, clicked);
       } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         questions << box->text();
         box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
@@ -451,14 +447,7 @@ class ExperimentTest : public QObject {
     file.write("[Statistika]\r\nStat_Takt=1\r\n");
     file.close();
     ModalCatcher catcher;
-    // The name typed into the dialog's field, then accepted once the dialog's own loop runs: an
-    // answer given while the dialog is still being shown would be lost.
-    catcher.handler = [&](QWidget* modal) {
-      auto* files = qobject_cast<QFileDialog*>(modal);
-      if (files == nullptr) return;
-      files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(settings);
-      QTimer::singleShot(0, files, [files] { static_cast<QDialog*>(files)->accept(); });
-    };
+    catcher.handler = [&](QWidget* modal) { AnswerFileDialogWith(modal, settings); };
     QTest::mouseClick(d.SettingsButton, Qt::LeftButton);
     QCOMPARE(d.SettingsFile(), settings);
     QCOMPARE(d.SettingsLabel->text(), settings);

@@ -278,10 +278,7 @@ class ResultsTest : public QObject {
     // The button asks where.
     ModalCatcher catcher;
     catcher.handler = [this](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (dialog == nullptr) return;
-      dialog->selectFile(home_.filePath(QStringLiteral("clicked.csv")));
-      QMetaObject::invokeMethod(dialog, "accept");
+      AnswerFileDialogWith(modal, home_.filePath(QStringLiteral("clicked.csv")));
     };
     w.ExportButton->click();
     QCOMPARE(catcher.dialogs, QStringList{QStringLiteral("QFileDialog")});

@@ -51,8 +51,7 @@ class StatLogTest : public QObject {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (dialog == nullptr) return;
       QCOMPARE(dialog->directory().absolutePath(), QDir(home_.path()).absolutePath());  // the data folder
-      dialog->selectFile(log_);
-      QMetaObject::invokeMethod(dialog, "accept");
+      AnswerFileDialogWith(modal, log_);
     };
     App().MainWindow()->StatLogItem->trigger();
     QCOMPARE(catcher.dialogs, QStringList{QStringLiteral("QFileDialog")});
