@@ -141,7 +141,7 @@ int RunMeasures::Level::MaxUpTo(int lastTakt) const {
 
 // ---- events ----
 
-RunMeasures::RunMeasures(const Net& net) {
+RunMeasures::RunMeasures(const Net& net) : byElementIndex_(net.ElementCount(), kUnmeasured) {
   std::size_t queues = 0;
   for (const NetObject& object : net.NetList()) {
     TimageS* const* element = std::get_if<TimageS*>(&object);
@@ -150,7 +150,7 @@ RunMeasures::RunMeasures(const Net& net) {
     state.element = *element;
     state.kind = KindLetter((*element)->Name);
     if (state.kind == kKindOval) ++queues;
-    index_.emplace(*element, static_cast<int>(elements_.size()));
+    byElementIndex_[(*element)->ElementIndex] = static_cast<int>(elements_.size());
     elements_.push_back(state);
   }
   queueSeries_.resize(queues);
@@ -160,9 +160,11 @@ RunMeasures::RunMeasures(const Net& net) {
   inNet_.series = &inNetSeries_;
 }
 
+// Reached through the element's own index; an element of another net (or none) is not measured.
 int RunMeasures::IndexOf(const TimageS& element) const {
-  const auto it = index_.find(&element);
-  return it == index_.end() ? kUnmeasured : it->second;
+  if (element.ElementIndex >= byElementIndex_.size()) return kUnmeasured;
+  const int at = byElementIndex_[element.ElementIndex];
+  return at != kUnmeasured && elements_[static_cast<std::size_t>(at)].element == &element ? at : kUnmeasured;
 }
 
 RunMeasures::TokenRecord* RunMeasures::RecordOf(int token) {

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/Net.h"
@@ -222,7 +221,8 @@ class RunMeasures {
 
   bool enabled_ = true;
   std::vector<ElementState> elements_;
-  std::unordered_map<const TimageS*, int> index_;
+  // By the element's ElementIndex: its place in elements_, or -1 for an element not measured.
+  std::vector<int> byElementIndex_;
   std::vector<Event> events_;  // of the takt under way
   std::vector<TokenRecord> tokens_;
   std::vector<SeriesAccumulator> queueSeries_;  // one per queue position, in the net's order
