@@ -62,6 +62,8 @@ class IniFile {
   std::string LoadFile(const std::string& path, std::size_t limit = kLargestFileRead,
                        IniDamage damage = IniDamage::Refused);
   std::string LoadBytes(std::string_view bytes, IniDamage damage = IniDamage::Refused);
+  // The same, keeping the bytes themselves instead of a copy (the store refers into them).
+  std::string LoadOwnedBytes(std::string&& bytes, IniDamage damage = IniDamage::Refused);
   // What the last load could not keep, in file order; and how many more notes were left out.
   const std::vector<IniLoadNote>& LoadNotes() const { return notes_; }
   std::size_t LoadNotesLeftOut() const { return notesLeftOut_; }
@@ -100,7 +102,8 @@ class IniFile {
   void WriteColour(std::string_view section, std::string_view key, Colour value,
                    std::string_view fallbackIdent);
 
-  // "" or a message naming the first key whose written value is too long to be read back.
+  // "" or a message naming the first key whose written value is too long to be read back (or
+  // saying that the written values outgrew what one store holds, 2 GiB).
   const std::string& LongValueError() const { return longValueError_; }
 
  private:
