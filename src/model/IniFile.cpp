@@ -59,6 +59,13 @@ std::optional<long long> ParseDigits(std::string_view digits, int base) {
 
 }  // namespace
 
+bool IniValueTooLong(std::string_view value) { return Trim(value).size() > kMaxIniValueLength; }
+
+std::string IniLongValueError(std::string_view section, std::string_view key) {
+  return Utf8ToCp1251("значение ключа ") + std::string(key) + Utf8ToCp1251(" в разделе [") +
+         std::string(section) + Utf8ToCp1251("] длиннее 2047 символов и не прочитается обратно целиком");
+}
+
 // Decimal with an optional sign; hexadecimal after "$", or after "0x"/"0X" when the text is
 // longer than two characters. Hexadecimal may fill all 32 bits ($FFFFFFFF is -1), decimal must
 // fit a signed 32-bit integer.
@@ -145,15 +152,34 @@ struct IniFile::Impl {
 
   // End of the loaded line holding `at`.
   std::size_t LineEnd(std::size_t at) const {
-    const std::size_t end = loaded.find_first_of("\r\n", at);
-    return end == std::string::npos ? loaded.size() : end;
+    while (at < loaded.size() && loaded[at] != '\r' && loaded[at] != '\n') ++at;
+    return at;
+  }
+  // The "=" of the loaded entry at `ref`: its line holds one before its end.
+  std::size_t EqualsOf(Ref ref) const {
+    std::size_t at = ref;
+    while (loaded[at] != '=') ++at;
+    return at;
   }
   std::string_view KeyOf(Ref ref) const {
     if ((ref & kWritten) != 0) {
       return std::string_view(written).substr((ref & ~kWritten) + sizeof(EntryHead), HeadAt(ref).keyLength);
     }
-    const std::size_t equals = loaded.find('=', ref);  // the line holds one, before its end
-    return TrimRight(std::string_view(loaded).substr(ref, equals - ref));
+    return TrimRight(std::string_view(loaded).substr(ref, EqualsOf(ref) - ref));
+  }
+  // KeyOf(ref) equals `key` without regard to case.
+  bool KeyIs(Ref ref, std::string_view key) const {
+    if ((ref & kWritten) != 0) return SameNameAnyCase(KeyOf(ref), key);
+    // A loaded key is the text up to its "=", blanks before it left out.
+    std::size_t at = ref;
+    for (const char c : key) {
+      if (at == loaded.size() || FoldLatin(loaded[at]) != FoldLatin(c) || c == '=' || c == '\r' || c == '\n') {
+        return false;
+      }
+      ++at;
+    }
+    while (at < loaded.size() && IsBlank(loaded[at])) ++at;
+    return at < loaded.size() && loaded[at] == '=' && (key.empty() || !IsBlank(key.back()));
   }
   std::string_view ValueOf(Ref ref) const {
     if ((ref & kWritten) != 0) {
@@ -161,8 +187,8 @@ struct IniFile::Impl {
       return std::string_view(written).substr((ref & ~kWritten) + sizeof(EntryHead) + head.keyLength,
                                               head.valueLength);
     }
-    const std::size_t equals = loaded.find('=', ref);
-    return Trim(std::string_view(loaded).substr(equals + 1, LineEnd(equals + 1) - equals - 1));
+    const std::size_t from = EqualsOf(ref) + 1;
+    return Trim(std::string_view(loaded).substr(from, LineEnd(from) - from));
   }
   std::string_view NameOf(const Section& section) const {
     const Ref ref = section.name;
@@ -170,8 +196,9 @@ struct IniFile::Impl {
       const std::size_t at = ref & ~kWritten;
       return std::string_view(written).substr(at + sizeof(std::uint32_t), LengthAt(at));
     }
-    const std::string_view line = std::string_view(loaded).substr(ref, LineEnd(ref) - ref);
-    return Trim(line.substr(0, line.find(']')));
+    std::size_t end = ref;
+    while (end < loaded.size() && loaded[end] != ']' && loaded[end] != '\r' && loaded[end] != '\n') ++end;
+    return Trim(std::string_view(loaded).substr(ref, end - ref));
   }
 
   // A record appended to `written`, or kNoRoom (then `full` is set).
@@ -206,7 +233,7 @@ struct IniFile::Impl {
       });
     }
     for (std::uint32_t i = 0; i < section.count; ++i) {
-      if (SameNameAnyCase(KeyOf(entries[section.first + i]), key)) return i;
+      if (KeyIs(entries[section.first + i], key)) return i;
     }
     return FoldedNameIndex::kNone;
   }
@@ -523,11 +550,7 @@ Colour IniFile::ReadColour(std::string_view section, std::string_view key,
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line(value);
   std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  if (Trim(line).size() > kMaxIniValueLength && longValueError_.empty()) {
-    longValueError_ = Utf8ToCp1251("значение ключа ") + std::string(key) +
-                      Utf8ToCp1251(" в разделе [") + std::string(section) +
-                      Utf8ToCp1251("] длиннее 2047 символов и не прочитается обратно целиком");
-  }
+  if (IniValueTooLong(line) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
   const std::size_t at = impl_->FindOrAdd(section);
   if (at != Impl::kNoSection) impl_->Write(at, key, line);
   if (impl_->full && longValueError_.empty()) {

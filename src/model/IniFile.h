@@ -24,6 +24,11 @@ namespace kaldo {
 // Longest value the dialect reads back; longer values are cut when read.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
 
+// Whether a value written as it stands (line breaks already blanks) is too long to be read
+// back whole, and what LongValueError() says of it.
+bool IniValueTooLong(std::string_view value);
+std::string IniLongValueError(std::string_view section, std::string_view key);
+
 // Integer rule of the dialect; empty for any other text (out of 32-bit range included).
 std::optional<int> ParseIniInteger(std::string_view text);
 
