@@ -447,8 +447,11 @@ std::string ModelBytesError(std::string_view bytes, const std::string& valueErro
   return "";
 }
 
-LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, Net& net,
-                          Progress& progress) {
+namespace {
+
+// Reads the net from a file the store has loaded, `loadError` being what the loading said.
+LoadResult ReadModel(const IniFile& file, const std::string& loadError, const std::string& fileName,
+                     Net& net, Progress& progress) {
   LoadResult result;
   auto fail = [&](const std::string& reason) {
     progress.SetPosition(0);
@@ -456,12 +459,16 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
                    PathForMessage(fileName) + Utf8ToCp1251("»: ") + reason;
     return result;
   };
-  IniFile file;
-  if (std::string error = file.LoadBytes(bytes); !error.empty()) return fail(error);
+  if (!loadError.empty()) return fail(loadError);
   // All counts are checked before the first object is created.
   if (std::string error = CheckCounts(file); !error.empty()) return fail(error);
-  // Every element has a section of its own; every number up to KolArrow makes an arc.
-  net.Reserve(file.SectionCount() +
+  // Every element has a section of its own and a number up to its kind's counter; every number
+  // up to KolArrow makes an arc.
+  std::size_t numbered = 0;
+  for (const auto& kind : kElementKinds) {
+    numbered += static_cast<std::size_t>(std::max(0, file.ReadInteger(kSectionSystem, kind.counterKey, 0)));
+  }
+  net.Reserve(std::min(file.SectionCount(), numbered) +
               static_cast<std::size_t>(std::max(0, file.ReadInteger(kSectionSystem, kKeyKolArrow, 0))));
   if (std::string error = ReadElements(file, net, result.scroll, progress); !error.empty()) {
     return fail(error);
@@ -472,6 +479,15 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
   return result;
 }
 
+}  // namespace
+
+LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, Net& net,
+                          Progress& progress) {
+  IniFile file;
+  const std::string error = file.LoadBytes(bytes);
+  return ReadModel(file, error, fileName, net, progress);
+}
+
 LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) {
   std::string bytes;
   if (const int failure = ReadFileBytes(path, bytes, kMaxModelFileBytes); failure != 0) {
@@ -479,7 +495,10 @@ LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) 
     refused.error = ReadFailure(path, failure, kMaxModelFileBytes);
     return refused;
   }
-  return LoadModelBytes(bytes, path, net, progress);
+  // The store keeps the bytes read rather than a copy of them.
+  IniFile file;
+  const std::string error = file.LoadOwnedBytes(std::move(bytes));
+  return ReadModel(file, error, path, net, progress);
 }
 
 }  // namespace kaldo
