@@ -4,13 +4,12 @@
 // file is reset (the model writer rewrites the SYSTEM counters once per object), its ordered
 // maps make reading and writing O(n log n) with a large constant, and it writes LF line ends
 // and two blank lines between sections. Hash tables over folded names keep everything linear.
-#include <vector>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "model/ColourTable.h"
 #include "model/FileErrors.h"
@@ -27,10 +26,14 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return TrimRight(text);
 }
 
 // Control bytes that no text file holds (NUL among them): the file is not an INI file.
@@ -55,6 +58,13 @@ std::optional<long long> ParseDigits(std::string_view digits, int base) {
 }
 
 }  // namespace
+
+bool IniValueTooLong(std::string_view value) { return Trim(value).size() > kMaxIniValueLength; }
+
+std::string IniLongValueError(std::string_view section, std::string_view key) {
+  return Utf8ToCp1251("значение ключа ") + std::string(key) + Utf8ToCp1251(" в разделе [") +
+         std::string(section) + Utf8ToCp1251("] длиннее 2047 символов и не прочитается обратно целиком");
+}
 
 // Decimal with an optional sign; hexadecimal after "$", or after "0x"/"0X" when the text is
 // longer than two characters. Hexadecimal may fill all 32 bits ($FFFFFFFF is -1), decimal must
@@ -87,47 +97,179 @@ std::optional<int> ParseIniInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// The store keeps no string per key or value. A loaded file's text stays in one piece and its
+// entries are the offsets where their lines start; what is written goes to a second text as
+// records. Each section's entries lie side by side in one array, so a model file of a million
+// sections costs little more than its text: a four-byte reference per entry, sixteen bytes and
+// a hash slot per section.
 struct IniFile::Impl {
-  struct Entry {
-    std::string key;  // spelling of the first write or load
-    std::string value;
+  // An offset into `loaded`, or (kWritten set) into `written`.
+  using Ref = std::uint32_t;
+  static constexpr Ref kWritten = 0x80000000u;
+  static constexpr Ref kNoRoom = 0xFFFFFFFFu;  // no record: a write that did not fit
+  // Largest text either part may hold, so that every offset fits beside the flag.
+  static constexpr std::size_t kMaxText = kWritten;
+
+  // Entries of a section are entries[first .. first + count); room up to first + capacity.
+  struct Section {
+    Ref name;  // loaded: just after its "["; written: a name record
+    std::uint32_t first;
+    std::uint32_t count;
+    std::uint32_t capacity;
   };
   // Object sections hold a handful of keys: they are searched in place; a section that grows
   // large gets a hash index.
-  static constexpr std::size_t kIndexedFrom = 16;
-  // Room for the keys of a model file's object section from the start: growing by doubling
-  // would leave most of them with room for sixteen (a million-arc file holds a million sections).
-  static constexpr std::size_t kObjectSectionKeys = 12;
-  struct Section {
-    std::string name;
-    std::vector<Entry> entries;
-    FoldedNameIndex byKey;  // positions in `entries`, once large
+  static constexpr std::uint32_t kIndexedFrom = 16;
 
-    Entry* FindKey(std::string_view key) {
-      if (entries.size() >= kIndexedFrom) {
-        const std::size_t found =
-            byKey.Find(key, [this](std::size_t at) -> const std::string& { return entries[at].key; });
-        return found == FoldedNameIndex::kNone ? nullptr : &entries[found];
-      }
-      for (Entry& entry : entries) {
-        if (SameNameAnyCase(entry.key, key)) return &entry;
-      }
-      return nullptr;
-    }
-    void AddKey(std::string_view key, std::string value) {
-      entries.push_back(Entry{std::string(key), std::move(value)});
-      if (entries.size() == kIndexedFrom) {
-        for (std::size_t i = 0; i < entries.size(); ++i) byKey.Insert(entries[i].key, i);
-      } else if (entries.size() > kIndexedFrom) {
-        byKey.Insert(key, entries.size() - 1);
-      }
-    }
-  };
-
+  std::string loaded;   // the text of the last load; a loaded entry starts at its key
+  std::string written;  // records: a name as [length][bytes], an entry as below
+  std::vector<Ref> entries;
+  std::vector<Section> sections;  // in the order first met
+  FoldedNameIndex bySection;      // positions in `sections`
+  std::unordered_map<std::uint32_t, FoldedNameIndex> byKey;  // per large section: positions in it
+  static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
   // Readers ask for the keys of one section after another, so the last section found is
   // tried first: one hash look-up per section instead of one per key.
+  mutable std::size_t lastFound = kNoSection;
+  bool full = false;  // a write did not fit (kMaxText)
+
+  // An entry record: key length, value length, room for the value, then the key and the value.
+  struct EntryHead {
+    std::uint32_t keyLength;
+    std::uint32_t valueLength;
+    std::uint32_t valueRoom;
+  };
+  EntryHead HeadAt(Ref ref) const {
+    EntryHead head;
+    std::memcpy(&head, written.data() + (ref & ~kWritten), sizeof head);
+    return head;
+  }
+  std::uint32_t LengthAt(std::size_t at) const {
+    std::uint32_t length;
+    std::memcpy(&length, written.data() + at, sizeof length);
+    return length;
+  }
+
+  // End of the loaded line holding `at`.
+  std::size_t LineEnd(std::size_t at) const {
+    while (at < loaded.size() && loaded[at] != '\r' && loaded[at] != '\n') ++at;
+    return at;
+  }
+  // The "=" of the loaded entry at `ref`: its line holds one before its end.
+  std::size_t EqualsOf(Ref ref) const {
+    std::size_t at = ref;
+    while (loaded[at] != '=') ++at;
+    return at;
+  }
+  std::string_view KeyOf(Ref ref) const {
+    if ((ref & kWritten) != 0) {
+      return std::string_view(written).substr((ref & ~kWritten) + sizeof(EntryHead), HeadAt(ref).keyLength);
+    }
+    return TrimRight(std::string_view(loaded).substr(ref, EqualsOf(ref) - ref));
+  }
+  // KeyOf(ref) equals `key` without regard to case.
+  bool KeyIs(Ref ref, std::string_view key) const {
+    if ((ref & kWritten) != 0) return SameNameAnyCase(KeyOf(ref), key);
+    // A loaded key is the text up to its "=", blanks before it left out.
+    std::size_t at = ref;
+    for (const char c : key) {
+      if (at == loaded.size() || FoldLatin(loaded[at]) != FoldLatin(c) || c == '=' || c == '\r' || c == '\n') {
+        return false;
+      }
+      ++at;
+    }
+    while (at < loaded.size() && IsBlank(loaded[at])) ++at;
+    return at < loaded.size() && loaded[at] == '=' && (key.empty() || !IsBlank(key.back()));
+  }
+  std::string_view ValueOf(Ref ref) const {
+    if ((ref & kWritten) != 0) {
+      const EntryHead head = HeadAt(ref);
+      return std::string_view(written).substr((ref & ~kWritten) + sizeof(EntryHead) + head.keyLength,
+                                              head.valueLength);
+    }
+    const std::size_t from = EqualsOf(ref) + 1;
+    return Trim(std::string_view(loaded).substr(from, LineEnd(from) - from));
+  }
+  std::string_view NameOf(const Section& section) const {
+    const Ref ref = section.name;
+    if ((ref & kWritten) != 0) {
+      const std::size_t at = ref & ~kWritten;
+      return std::string_view(written).substr(at + sizeof(std::uint32_t), LengthAt(at));
+    }
+    std::size_t end = ref;
+    while (end < loaded.size() && loaded[end] != ']' && loaded[end] != '\r' && loaded[end] != '\n') ++end;
+    return Trim(std::string_view(loaded).substr(ref, end - ref));
+  }
+
+  // A record appended to `written`, or kNoRoom (then `full` is set).
+  Ref AppendName(std::string_view name) {
+    if (written.size() + sizeof(std::uint32_t) + name.size() >= kMaxText) return NoRoom();
+    const Ref ref = static_cast<Ref>(written.size()) | kWritten;
+    const auto length = static_cast<std::uint32_t>(name.size());
+    written.append(reinterpret_cast<const char*>(&length), sizeof length);
+    written.append(name);
+    return ref;
+  }
+  Ref AppendEntry(std::string_view key, std::string_view value) {
+    if (written.size() + sizeof(EntryHead) + key.size() + value.size() >= kMaxText) return NoRoom();
+    const Ref ref = static_cast<Ref>(written.size()) | kWritten;
+    const EntryHead head{static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size()),
+                         static_cast<std::uint32_t>(value.size())};
+    written.append(reinterpret_cast<const char*>(&head), sizeof head);
+    written.append(key);
+    written.append(value);
+    return ref;
+  }
+  Ref NoRoom() {
+    full = true;
+    return kNoRoom;
+  }
+
+  std::size_t KeyPosition(std::size_t at, std::string_view key) const {
+    const Section& section = sections[at];
+    if (section.count >= kIndexedFrom) {
+      return byKey.at(static_cast<std::uint32_t>(at)).Find(key, [&](std::size_t i) {
+        return KeyOf(entries[section.first + i]);
+      });
+    }
+    for (std::uint32_t i = 0; i < section.count; ++i) {
+      if (KeyIs(entries[section.first + i], key)) return i;
+    }
+    return FoldedNameIndex::kNone;
+  }
+  void AddEntry(std::size_t at, Ref ref) {
+    Section& section = sections[at];
+    if (section.count == section.capacity) {
+      if (section.first + section.capacity == entries.size()) {
+        entries.push_back(ref);  // the last block grows in place
+        ++section.capacity;
+        ++section.count;
+        IndexKey(at);
+        return;
+      }
+      // Moved to the end with room to spare, so that a section growing among others is moved
+      // only a logarithmic number of times.
+      const std::uint32_t room = std::max<std::uint32_t>(4, 2 * section.count);
+      const std::size_t first = entries.size();
+      entries.resize(first + room, 0);
+      std::copy_n(entries.begin() + section.first, section.count, entries.begin() + first);
+      section.first = static_cast<std::uint32_t>(first);
+      section.capacity = room;
+    }
+    entries[section.first + section.count] = ref;
+    ++section.count;
+    IndexKey(at);
+  }
+  void IndexKey(std::size_t at) {
+    const Section& section = sections[at];
+    if (section.count < kIndexedFrom) return;
+    FoldedNameIndex& index = byKey[static_cast<std::uint32_t>(at)];
+    const std::uint32_t from = section.count == kIndexedFrom ? 0 : section.count - 1;
+    for (std::uint32_t i = from; i < section.count; ++i) index.Insert(KeyOf(entries[section.first + i]), i);
+  }
+
   const Section* Find(std::string_view name) const {
-    if (lastFound < sections.size() && SameNameAnyCase(sections[lastFound].name, name)) {
+    if (lastFound < sections.size() && SameNameAnyCase(NameOf(sections[lastFound]), name)) {
       return &sections[lastFound];
     }
     const std::size_t found = PositionOf(name);
@@ -135,46 +277,60 @@ struct IniFile::Impl {
     lastFound = found;
     return &sections[found];
   }
-  Section& FindOrAdd(std::string_view name) {
+  std::size_t PositionOf(std::string_view name) const {
+    return bySection.Find(name, [this](std::size_t at) { return NameOf(sections[at]); });
+  }
+  // `ref`: where the name lies when it is loaded; otherwise it is written.
+  std::size_t FindOrAdd(std::string_view name, std::optional<Ref> ref = std::nullopt) {
     std::size_t at = PositionOf(name);
     if (at == FoldedNameIndex::kNone) {
+      const Ref where = ref ? *ref : AppendName(name);
+      if (where == kNoRoom) return kNoSection;
       at = sections.size();
-      sections.push_back(Section{std::string(name), {}, {}});
-      sections.back().entries.reserve(kObjectSectionKeys);
+      sections.push_back(Section{where, static_cast<std::uint32_t>(entries.size()), 0, 0});
       bySection.Insert(name, at);
     }
-    return sections[at];
-  }
-  std::size_t PositionOf(std::string_view name) const {
-    return bySection.Find(name, [this](std::size_t at) -> const std::string& { return sections[at].name; });
-  }
-  // A key met again keeps its place; `replace` says whether the new value wins (writing) or
-  // the first one stays (a file holding the key twice).
-  // Returns the value that was not kept: the new one of a repeated key read from a file, when
-  // it differs from the first.
-  static std::optional<std::string> Set(Section& section, std::string_view key, std::string value,
-                                        bool replace) {
-    if (Entry* entry = section.FindKey(key)) {
-      if (replace) {
-        entry->value = std::move(value);
-      } else if (entry->value != value) {
-        return value;
-      }
-    } else {
-      section.AddKey(key, std::move(value));
-    }
-    return std::nullopt;
-  }
-  void Clear() {
-    sections.clear();
-    bySection.Clear();
-    lastFound = kNoSection;
+    return at;
   }
 
-  std::vector<Section> sections;  // in the order first met
-  FoldedNameIndex bySection;  // positions in `sections`
-  static constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
-  mutable std::size_t lastFound = kNoSection;
+  // A written key replaces the value in place and keeps the spelling of the key first met.
+  void Write(std::size_t at, std::string_view key, std::string_view value) {
+    const std::size_t position = KeyPosition(at, key);
+    if (position == FoldedNameIndex::kNone) {
+      const Ref ref = AppendEntry(key, value);
+      if (ref != kNoRoom) AddEntry(at, ref);
+      return;
+    }
+    Ref& ref = entries[sections[at].first + position];
+    if ((ref & kWritten) != 0) {
+      EntryHead head = HeadAt(ref);
+      if (value.size() <= head.valueRoom) {
+        const std::size_t record = ref & ~kWritten;
+        head.valueLength = static_cast<std::uint32_t>(value.size());
+        std::memcpy(written.data() + record, &head, sizeof head);
+        std::memcpy(written.data() + record + sizeof head + head.keyLength, value.data(), value.size());
+        return;
+      }
+    }
+    const std::string spelling(KeyOf(ref));
+    const Ref replaced = AppendEntry(spelling, value);
+    if (replaced != kNoRoom) entries[sections[at].first + position] = replaced;
+  }
+
+  void Clear() {
+    loaded.clear();
+    loaded.shrink_to_fit();
+    written.clear();
+    written.shrink_to_fit();
+    entries.clear();
+    entries.shrink_to_fit();
+    sections.clear();
+    sections.shrink_to_fit();
+    bySection.Clear();
+    byKey.clear();
+    lastFound = kNoSection;
+    full = false;
+  }
 };
 
 IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
@@ -202,43 +358,56 @@ std::string IniFile::LoadFile(const std::string& path, std::size_t limit, IniDam
     Clear();
     return ReadFailure(path, failure, limit);
   }
-  std::string error = LoadBytes(bytes, damage);
+  std::string error = LoadOwnedBytes(std::move(bytes), damage);
   if (!error.empty()) {
     return Utf8ToCp1251("Файл «") + PathForMessage(path) + Utf8ToCp1251("»: ") + error;
   }
   return "";
 }
 
+std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
+  return LoadOwnedBytes(std::string(bytes), damage);
+}
+
 // "[name]" opens a section; "key=value" is an entry; lines starting with ";" and lines without
 // "=" are skipped. Entries before the first section are kept under the section "".
-std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
+std::string IniFile::LoadOwnedBytes(std::string&& bytes, IniDamage damage) {
   Clear();
   if (damage == IniDamage::Refused && LooksBinary(bytes)) {
     return Utf8ToCp1251("это не текстовый файл INI (двоичные данные)");
   }
-  // Sized once for every header the text may hold: a model file is mostly small sections, and
-  // growing the tables step by step costs more than the reading itself on large models.
-  const auto headers = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '['));
-  impl_->sections.reserve(headers + 1);
-  impl_->bySection.Reserve(headers + 1);
-  Impl::Section* section = nullptr;
+  if (bytes.size() >= Impl::kMaxText) {
+    return Utf8ToCp1251("файл больше ") + std::to_string(Impl::kMaxText - 1) + Utf8ToCp1251(" байт");
+  }
+  Impl& store = *impl_;
+  store.loaded = std::move(bytes);
+  const std::string_view text = store.loaded;
+  // Sized once for every header and entry the text may hold: a model file is mostly small
+  // sections, and growing the tables step by step costs more than the reading itself.
+  const auto headers = static_cast<std::size_t>(std::count(text.begin(), text.end(), '['));
+  store.sections.reserve(headers + 1);
+  store.bySection.Reserve(headers + 1);
+  store.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '=')));
+  std::size_t section = Impl::kNoSection;
+  auto sectionName = [&] { return section != Impl::kNoSection ? std::string(store.NameOf(store.sections[section])) : std::string(); };
   std::size_t lineNumber = 0;
-  while (!bytes.empty()) {
+  std::size_t next = 0;
+  while (next < text.size()) {
     ++lineNumber;
-    const std::size_t end = bytes.find_first_of("\r\n");
-    std::string_view line = Trim(bytes.substr(0, end));
+    const std::size_t end = store.LineEnd(next);
+    std::string_view line = Trim(text.substr(next, end - next));
     // A text editor may put a UTF-8 byte order mark in front of the file (or of a part pasted
     // into it): it would hide a section header. Dropped wherever a line starts with one, so that
     // no stored name begins with it and a saved store reads back the same.
     while (line.starts_with(kUtf8ByteOrderMark)) line = Trim(line.substr(kUtf8ByteOrderMark.size()));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end);
-    if (bytes.starts_with("\r\n")) {
-      bytes.remove_prefix(2);
-    } else if (!bytes.empty()) {
-      bytes.remove_prefix(1);
+    next = end;
+    if (text.substr(next).starts_with("\r\n")) {
+      next += 2;
+    } else if (next < text.size()) {
+      next += 1;
     }
     if (line.empty()) continue;
-    auto sectionName = [&section] { return section != nullptr ? section->name : std::string(); };
+    const auto offset = static_cast<Impl::Ref>(line.data() - text.data());
     // A damaged line is noted even when it reads as a comment: it is damage all the same.
     if (damage == IniDamage::LineSkipped && LooksBinary(line)) {
       Note({IniLoadNote::Kind::UnreadableLine, lineNumber, sectionName(), "", "", true});
@@ -247,7 +416,8 @@ std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
     if (line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      section = &impl_->FindOrAdd(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+      section = store.FindOrAdd(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)),
+                                offset + 1);
       continue;
     }
     const std::size_t equals = line.find('=');
@@ -255,14 +425,18 @@ std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
       Note({IniLoadNote::Kind::UnreadableLine, lineNumber, sectionName(), "", std::string(line.substr(0, kNoteValueLength)), false});
       continue;
     }
-    if (section == nullptr) section = &impl_->FindOrAdd("");
+    if (section == Impl::kNoSection) section = store.FindOrAdd("");
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
     if (value.size() > kMaxIniValueLength) {
-      Note({IniLoadNote::Kind::LongValue, lineNumber, section->name, std::string(key), "", false});
+      Note({IniLoadNote::Kind::LongValue, lineNumber, sectionName(), std::string(key), "", false});
     }
-    if (auto dropped = Impl::Set(*section, key, std::string(value), false)) {
-      Note({IniLoadNote::Kind::RepeatedKey, lineNumber, section->name, std::string(key), std::move(*dropped), false});
+    // A key met again keeps its first value.
+    const std::size_t known = store.KeyPosition(section, key);
+    if (known == FoldedNameIndex::kNone) {
+      store.AddEntry(section, offset);
+    } else if (store.ValueOf(store.entries[store.sections[section].first + known]) != value) {
+      Note({IniLoadNote::Kind::RepeatedKey, lineNumber, sectionName(), std::string(key), std::string(value), false});
     }
   }
   return "";
@@ -271,30 +445,36 @@ std::string IniFile::LoadBytes(std::string_view bytes, IniDamage damage) {
 // Sections in the order they were first loaded or written, each with its keys in that order,
 // one blank line between sections.
 std::string IniFile::SaveBytes() const {
+  const Impl& store = *impl_;
   std::size_t size = 0;
-  for (const auto& section : impl_->sections) {
-    size += section.name.size() + 2 + 2 * kLineEnd.size();
-    for (const auto& entry : section.entries) size += entry.key.size() + entry.value.size() + 1 + kLineEnd.size();
+  for (const auto& section : store.sections) {
+    size += store.NameOf(section).size() + 2 + 2 * kLineEnd.size();
+    for (std::uint32_t i = 0; i < section.count; ++i) {
+      const Impl::Ref ref = store.entries[section.first + i];
+      size += store.KeyOf(ref).size() + store.ValueOf(ref).size() + 1 + kLineEnd.size();
+    }
   }
   std::string bytes;
   bytes.reserve(size);
   bool first = true;
-  for (const auto& section : impl_->sections) {
+  for (const auto& section : store.sections) {
+    const std::string_view name = store.NameOf(section);
     // Only entries before the first section go without a header; a "[]" section met later
     // keeps its header, or its keys would join the section before it when read back.
-    const bool headerless = first && section.name.empty() && !section.entries.empty();
+    const bool headerless = first && name.empty() && section.count > 0;
     if (!first) bytes += kLineEnd;
     first = false;
     if (!headerless) {
       bytes += '[';
-      bytes += section.name;
+      bytes += name;
       bytes += ']';
       bytes += kLineEnd;
     }
-    for (const auto& entry : section.entries) {
-      bytes += entry.key;
+    for (std::uint32_t i = 0; i < section.count; ++i) {
+      const Impl::Ref ref = store.entries[section.first + i];
+      bytes += store.KeyOf(ref);
       bytes += '=';
-      bytes += entry.value;
+      bytes += store.ValueOf(ref);
       bytes += kLineEnd;
     }
   }
@@ -311,16 +491,18 @@ std::string IniFile::SaveFile(const std::string& path) const {
 
 std::size_t IniFile::SectionCount() const { return impl_->sections.size(); }
 
-std::string_view IniFile::SectionNameAt(std::size_t section) const { return impl_->sections[section].name; }
+std::string_view IniFile::SectionNameAt(std::size_t section) const {
+  return impl_->NameOf(impl_->sections[section]);
+}
 
-std::size_t IniFile::KeyCountAt(std::size_t section) const { return impl_->sections[section].entries.size(); }
+std::size_t IniFile::KeyCountAt(std::size_t section) const { return impl_->sections[section].count; }
 
 std::string_view IniFile::KeyAt(std::size_t section, std::size_t key) const {
-  return impl_->sections[section].entries[key].key;
+  return impl_->KeyOf(impl_->entries[impl_->sections[section].first + key]);
 }
 
 std::string_view IniFile::ValueAt(std::size_t section, std::size_t key) const {
-  return impl_->sections[section].entries[key].value;
+  return impl_->ValueOf(impl_->entries[impl_->sections[section].first + key]);
 }
 
 bool IniFile::HasSection(std::string_view section) const {
@@ -332,11 +514,13 @@ bool IniFile::HasKey(std::string_view section, std::string_view key) const {
 }
 
 std::optional<std::string> IniFile::ReadRaw(std::string_view section, std::string_view key) const {
-  const Impl::Section* found = impl_->Find(section);
+  const Impl& store = *impl_;
+  const Impl::Section* found = store.Find(section);
   if (found == nullptr) return std::nullopt;
-  const Impl::Entry* entry = const_cast<Impl::Section*>(found)->FindKey(key);
-  if (entry == nullptr) return std::nullopt;
-  std::string_view trimmed = Trim(entry->value);
+  const std::size_t at = static_cast<std::size_t>(found - store.sections.data());
+  const std::size_t position = store.KeyPosition(at, key);
+  if (position == FoldedNameIndex::kNone) return std::nullopt;
+  std::string_view trimmed = Trim(store.ValueOf(store.entries[found->first + position]));
   if (trimmed.size() > kMaxIniValueLength) trimmed = trimmed.substr(0, kMaxIniValueLength);
   return std::string(trimmed);
 }
@@ -366,12 +550,13 @@ Colour IniFile::ReadColour(std::string_view section, std::string_view key,
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line(value);
   std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  if (Trim(line).size() > kMaxIniValueLength && longValueError_.empty()) {
-    longValueError_ = Utf8ToCp1251("значение ключа ") + std::string(key) +
-                      Utf8ToCp1251(" в разделе [") + std::string(section) +
-                      Utf8ToCp1251("] длиннее 2047 символов и не прочитается обратно целиком");
+  if (IniValueTooLong(line) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
+  const std::size_t at = impl_->FindOrAdd(section);
+  if (at != Impl::kNoSection) impl_->Write(at, key, line);
+  if (impl_->full && longValueError_.empty()) {
+    longValueError_ = Utf8ToCp1251("записанные значения больше ") + std::to_string(Impl::kMaxText - 1) +
+                      Utf8ToCp1251(" байт");
   }
-  Impl::Set(impl_->FindOrAdd(section), key, std::move(line), true);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -24,6 +24,11 @@ namespace kaldo {
 // Longest value the dialect reads back; longer values are cut when read.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
 
+// Whether a value written as it stands (line breaks already blanks) is too long to be read
+// back whole, and what LongValueError() says of it.
+bool IniValueTooLong(std::string_view value);
+std::string IniLongValueError(std::string_view section, std::string_view key);
+
 // Integer rule of the dialect; empty for any other text (out of 32-bit range included).
 std::optional<int> ParseIniInteger(std::string_view text);
 
@@ -62,6 +67,8 @@ class IniFile {
   std::string LoadFile(const std::string& path, std::size_t limit = kLargestFileRead,
                        IniDamage damage = IniDamage::Refused);
   std::string LoadBytes(std::string_view bytes, IniDamage damage = IniDamage::Refused);
+  // The same, keeping the bytes themselves instead of a copy (the store refers into them).
+  std::string LoadOwnedBytes(std::string&& bytes, IniDamage damage = IniDamage::Refused);
   // What the last load could not keep, in file order; and how many more notes were left out.
   const std::vector<IniLoadNote>& LoadNotes() const { return notes_; }
   std::size_t LoadNotesLeftOut() const { return notesLeftOut_; }
@@ -100,7 +107,8 @@ class IniFile {
   void WriteColour(std::string_view section, std::string_view key, Colour value,
                    std::string_view fallbackIdent);
 
-  // "" or a message naming the first key whose written value is too long to be read back.
+  // "" or a message naming the first key whose written value is too long to be read back (or
+  // saying that the written values outgrew what one store holds, 2 GiB).
   const std::string& LongValueError() const { return longValueError_; }
 
  private:

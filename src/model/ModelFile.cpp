@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <iterator>
 #include <vector>
@@ -30,7 +31,10 @@ EndRecord RecordOf(const TimageS* element) {
   return {element->Name, element->Left, element->Top};
 }
 
-void WriteArc(IniFile& file, const TLinia& arc) {
+// The keys of one object, written through the store (IniFile) or straight into the text
+// (SectionStream): the same calls in the same order give the same bytes.
+template <class Keys>
+void WriteArc(Keys& file, const TLinia& arc) {
   if (arc.Visible) {
     const EndRecord tail = RecordOf(arc.Posicii1);
     const EndRecord head = RecordOf(arc.Posicii2);
@@ -47,7 +51,8 @@ void WriteArc(IniFile& file, const TLinia& arc) {
   file.WriteBool(arc.Name, kKeyVisible, arc.Visible);
 }
 
-void WriteElement(IniFile& file, const TimageS& element, Progress& progress) {
+template <class Keys>
+void WriteElement(Keys& file, const TimageS& element, Progress& progress) {
   file.WriteString(element.Name, kKeyName, element.Name);
   file.WriteInteger(element.Name, kKeyPosX, element.Left);
   file.WriteInteger(element.Name, kKeyPosY, element.Top);
@@ -64,9 +69,9 @@ void WriteElement(IniFile& file, const TimageS& element, Progress& progress) {
 // The reader stops a kind at the first number without a section. A net read from a file with
 // such a gap may hold elements of higher numbers placed since; so that saving does not lose
 // them, each missing number below the highest one in use is written as a deleted element.
-// Returns the number of sections written.
-int WriteMissingNumbers(IniFile& file, const Net& net) {
-  int written = 0;
+// These are the names of those numbers, in the order they are written.
+std::vector<std::string> MissingNumbers(const Net& net) {
+  std::vector<std::string> missing;
   for (const auto& kind : kElementKinds) {
     std::vector<bool> used;
     for (const NetObject& object : net.NetList()) {
@@ -78,18 +83,147 @@ int WriteMissingNumbers(IniFile& file, const Net& net) {
       used[number] = true;
     }
     for (std::size_t number = 1; number < used.size(); ++number) {
-      if (used[number]) continue;
-      TimageS deleted;
-      deleted.Name = SectionName(kind.word, static_cast<int>(number));
-      deleted.Left = kDeletedElementPosition;
-      deleted.Top = kDeletedElementPosition;
-      deleted.Visible = false;
-      NoProgress none;
-      WriteElement(file, deleted, none);
-      ++written;
+      if (!used[number]) missing.push_back(SectionName(kind.word, static_cast<int>(number)));
     }
   }
-  return written;
+  return missing;
+}
+
+TimageS DeletedElement(const std::string& name) {
+  TimageS deleted;
+  deleted.Name = name;
+  deleted.Left = kDeletedElementPosition;
+  deleted.Top = kDeletedElementPosition;
+  deleted.Visible = false;
+  return deleted;
+}
+
+template <class Keys>
+void WriteDeletedElements(Keys& file, const std::vector<std::string>& missing) {
+  NoProgress none;
+  for (const std::string& name : missing) WriteElement(file, DeletedElement(name), none);
+}
+
+// The text of a model file written as its keys come, section after section. It gives the bytes
+// of the store only while every section written is new to it: SectionsAreDistinct says when.
+// `Out` is std::string, or SizeCount to learn the size first.
+struct SizeCount {
+  std::size_t size = 0;
+  void append(std::string_view text) { size += text.size(); }
+  void push_back(char) { ++size; }
+};
+
+template <class Out>
+class SectionStream {
+ public:
+  explicit SectionStream(Out& out) : out_(out) {}
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Key(section, key);
+    // Line breaks inside a value are written as blanks, as the store writes them.
+    if (value.find_first_of("\r\n") == std::string_view::npos) {
+      out_.append(value);
+      if (IniValueTooLong(value) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
+    } else {
+      std::string line(value);
+      std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+      out_.append(line);
+      if (IniValueTooLong(line) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
+    }
+    out_.append(kLineEnd);
+  }
+  void WriteInteger(std::string_view section, std::string_view key, int value) {
+    Key(section, key);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    out_.append(kLineEnd);
+  }
+  void WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+  }
+  void WriteColour(std::string_view section, std::string_view key, Colour value,
+                   std::string_view fallbackIdent) {
+    WriteString(section, key, IdentOrFallback(value, fallbackIdent));
+  }
+  const std::string& LongValueError() const { return longValueError_; }
+
+ private:
+  static constexpr std::string_view kLineEnd = "\r\n";
+  // A key of `section`: its header first when the section changes, a blank line between
+  // sections.
+  void Key(std::string_view section, std::string_view key) {
+    if (!open_ || section != section_) {
+      if (open_) out_.append(kLineEnd);
+      open_ = true;
+      section_.assign(section);
+      out_.push_back('[');
+      out_.append(section);
+      out_.push_back(']');
+      out_.append(kLineEnd);
+    }
+    out_.append(key);
+    out_.push_back('=');
+  }
+
+  Out& out_;
+  bool open_ = false;
+  std::string section_;
+  std::string longValueError_;
+};
+
+// Each object's section comes out where the store would place it, so the text can be written
+// straight: no two names meet without regard to case (the net keeps its names so), none is the
+// counters' section, none is empty (a headerless section), and no deleted element written for
+// a missing number takes the name of an object.
+bool SectionsAreDistinct(const Net& net, const std::vector<std::string>& missing) {
+  if (net.FindAnyCase(kSectionSystem) != nullptr) return false;
+  for (const NetObject& object : net.NetList()) {
+    if (NameOf(object).empty()) return false;
+  }
+  for (const std::string& name : missing) {
+    if (net.FindAnyCase(name) != nullptr) return false;
+  }
+  return true;
+}
+
+// Both passes straight into `out`, with the counters' section where the store puts it: after
+// the first arc's section (it is made by the first counter written), or first of all when
+// there are no arcs; its keys in the order the passes first write them, with their last values.
+template <class Out>
+std::string StreamModel(Out& out, const Net& net, ScrollPosition scroll, const std::vector<std::string>& missing,
+                        Progress& progress) {
+  SectionStream<Out> file(out);
+  int arcs = 0;
+  int elements = 0;
+  for (const NetObject& object : net.NetList()) (std::holds_alternative<TLinia*>(object) ? arcs : elements) += 1;
+  auto counters = [&] {
+    if (arcs > 0) file.WriteInteger(kSectionSystem, kKeyKolArrow, net.KolArrow);
+    file.WriteInteger(kSectionSystem, kKeyArrowCount, arcs);
+    file.WriteInteger(kSectionSystem, kKeyScrollVertical, scroll.vertical);
+    file.WriteInteger(kSectionSystem, kKeyScrollHorizontal, scroll.horizontal);
+    if (elements > 0) {
+      for (const auto& kind : kElementKinds) file.WriteInteger(kSectionSystem, kind.counterKey, net.*kind.counter);
+    }
+    file.WriteInteger(kSectionSystem, kKeyElementCount, elements + static_cast<int>(missing.size()));
+  };
+  progress.SetMaximum(net.KolKvad + net.KolCircle + net.KolOval + net.KolMark + net.KolPerexod +
+                      net.KolArrow);
+  bool first = true;
+  for (const NetObject& object : net.NetList()) {
+    const auto* arc = std::get_if<TLinia*>(&object);
+    if (arc == nullptr) continue;
+    progress.Step();
+    WriteArc(file, **arc);
+    if (first) counters();
+    first = false;
+  }
+  if (first) counters();
+  for (const NetObject& object : net.NetList()) {
+    if (const auto* element = std::get_if<TimageS*>(&object)) WriteElement(file, **element, progress);
+  }
+  WriteDeletedElements(file, missing);
+  return file.LongValueError();
 }
 
 std::string CountError(const char* key, const std::string& value) {
@@ -168,7 +302,9 @@ void WriteElements(IniFile& file, const Net& net, Progress& progress) {
       file.WriteInteger(kSectionSystem, kind.counterKey, net.*kind.counter);
     }
   }
-  count += WriteMissingNumbers(file, net);
+  const std::vector<std::string> missing = MissingNumbers(net);
+  WriteDeletedElements(file, missing);
+  count += static_cast<int>(missing.size());
   file.WriteInteger(kSectionSystem, kKeyElementCount, count);
 }
 
@@ -265,13 +401,26 @@ std::string ReadArcs(const IniFile& file, Net& net, Progress& progress) {
   return "";
 }
 
+// Written straight as text, sized first, so that saving a large net needs little more memory
+// than the file's bytes; through the store when two sections would meet.
 std::string ModelFileBytes(const Net& net, ScrollPosition scroll, Progress& progress,
                            std::string* error) {
-  IniFile file;
-  WriteArcs(file, net, scroll, progress);
-  WriteElements(file, net, progress);
-  if (error != nullptr) *error = file.LongValueError();
-  return file.SaveBytes();
+  const std::vector<std::string> missing = MissingNumbers(net);
+  if (!SectionsAreDistinct(net, missing)) {
+    IniFile file;
+    WriteArcs(file, net, scroll, progress);
+    WriteElements(file, net, progress);
+    if (error != nullptr) *error = file.LongValueError();
+    return file.SaveBytes();
+  }
+  SizeCount size;
+  NoProgress none;
+  StreamModel(size, net, scroll, missing, none);
+  std::string bytes;
+  bytes.reserve(size.size);
+  std::string valueError = StreamModel(bytes, net, scroll, missing, progress);
+  if (error != nullptr) *error = std::move(valueError);
+  return bytes;
 }
 
 std::string SaveModelFile(const Net& net, const std::string& path, ScrollPosition scroll,
@@ -298,8 +447,11 @@ std::string ModelBytesError(std::string_view bytes, const std::string& valueErro
   return "";
 }
 
-LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, Net& net,
-                          Progress& progress) {
+namespace {
+
+// Reads the net from a file the store has loaded, `loadError` being what the loading said.
+LoadResult ReadModel(const IniFile& file, const std::string& loadError, const std::string& fileName,
+                     Net& net, Progress& progress) {
   LoadResult result;
   auto fail = [&](const std::string& reason) {
     progress.SetPosition(0);
@@ -307,12 +459,16 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
                    PathForMessage(fileName) + Utf8ToCp1251("»: ") + reason;
     return result;
   };
-  IniFile file;
-  if (std::string error = file.LoadBytes(bytes); !error.empty()) return fail(error);
+  if (!loadError.empty()) return fail(loadError);
   // All counts are checked before the first object is created.
   if (std::string error = CheckCounts(file); !error.empty()) return fail(error);
-  // Every element has a section of its own; every number up to KolArrow makes an arc.
-  net.Reserve(file.SectionCount() +
+  // Every element has a section of its own and a number up to its kind's counter; every number
+  // up to KolArrow makes an arc.
+  std::size_t numbered = 0;
+  for (const auto& kind : kElementKinds) {
+    numbered += static_cast<std::size_t>(std::max(0, file.ReadInteger(kSectionSystem, kind.counterKey, 0)));
+  }
+  net.Reserve(std::min(file.SectionCount(), numbered) +
               static_cast<std::size_t>(std::max(0, file.ReadInteger(kSectionSystem, kKeyKolArrow, 0))));
   if (std::string error = ReadElements(file, net, result.scroll, progress); !error.empty()) {
     return fail(error);
@@ -323,6 +479,15 @@ LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, N
   return result;
 }
 
+}  // namespace
+
+LoadResult LoadModelBytes(std::string_view bytes, const std::string& fileName, Net& net,
+                          Progress& progress) {
+  IniFile file;
+  const std::string error = file.LoadBytes(bytes);
+  return ReadModel(file, error, fileName, net, progress);
+}
+
 LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) {
   std::string bytes;
   if (const int failure = ReadFileBytes(path, bytes, kMaxModelFileBytes); failure != 0) {
@@ -330,7 +495,10 @@ LoadResult LoadModelFile(const std::string& path, Net& net, Progress& progress) 
     refused.error = ReadFailure(path, failure, kMaxModelFileBytes);
     return refused;
   }
-  return LoadModelBytes(bytes, path, net, progress);
+  // The store keeps the bytes read rather than a copy of them.
+  IniFile file;
+  const std::string error = file.LoadOwnedBytes(std::move(bytes));
+  return ReadModel(file, error, path, net, progress);
 }
 
 }  // namespace kaldo

@@ -138,6 +138,12 @@ void TRunHeard::RecordHistory(int takt, bool complete) {
 
 bool TRunHeard::WaitBeforeTakt(int takt) {
   if (stopRequested_.load()) return false;
+  // Continuous running at full speed waits for nothing: no lock, no clock read. The first takt
+  // after a speed limit is set then starts at once.
+  if (continuousRun_.load() && speed_.load() <= 0) {
+    lastTaktStart_.reset();
+    return true;
+  }
   if (continuousRun_.load() && !WaitForPace()) return false;
   // ContinuousRun off, also when it was switched off during the wait for the pace.
   if (!continuousRun_.load() && !WaitForResume(takt)) return false;

@@ -77,15 +77,21 @@ std::vector<HistogramBin> SojournHistogram(const SojournMeasures& sojourn, int l
 
 void RunMeasures::SeriesAccumulator::Hold(int value, int from, int to) {
   if (to < from) return;
-  while (to / width_ >= kSeriesPoints) Merge();
-  const std::size_t last = static_cast<std::size_t>(to / width_);
-  if (sum_.size() <= last) {
+  // A point covers 2^shift_ takt ends: shifts instead of divisions, since this runs for every
+  // change of a level.
+  while ((to >> shift_) >= kSeriesPoints) Merge();
+  const auto last = static_cast<std::size_t>(to >> shift_);
+  if (sum_.size() == last) {
+    sum_.push_back(0.0);
+    max_.push_back(0);
+  } else if (sum_.size() < last) {
     sum_.resize(last + 1, 0.0);
     max_.resize(last + 1, 0);
   }
-  for (int b = from / width_; b <= to / width_; ++b) {
-    const int start = std::max(from, b * width_);
-    const int end = std::min(to, b * width_ + width_ - 1);
+  const int width = 1 << shift_;
+  for (int b = from >> shift_; b <= to >> shift_; ++b) {
+    const int start = std::max(from, b * width);
+    const int end = std::min(to, b * width + width - 1);
     sum_[static_cast<std::size_t>(b)] += static_cast<double>(value) * (end - start + 1);
     max_[static_cast<std::size_t>(b)] = std::max(max_[static_cast<std::size_t>(b)], value);
   }
@@ -100,16 +106,17 @@ void RunMeasures::SeriesAccumulator::Merge() {
   }
   sum_.resize(merged);
   max_.resize(merged);
-  width_ *= 2;
+  ++shift_;
 }
 
 TaktSeries RunMeasures::SeriesAccumulator::Series(int lastTakt) const {
   TaktSeries series;
-  series.taktsPerPoint = width_;
+  const int width = 1 << shift_;
+  series.taktsPerPoint = width;
   for (std::size_t b = 0; b < sum_.size(); ++b) {
-    const int start = static_cast<int>(b) * width_;
+    const int start = static_cast<int>(b) * width;
     if (start > lastTakt) break;
-    const int covered = std::min(lastTakt, start + width_ - 1) - start + 1;
+    const int covered = std::min(lastTakt, start + width - 1) - start + 1;
     series.mean.push_back(sum_[b] / covered);
     series.max.push_back(max_[b]);
   }
@@ -141,7 +148,7 @@ int RunMeasures::Level::MaxUpTo(int lastTakt) const {
 
 // ---- events ----
 
-RunMeasures::RunMeasures(const Net& net) {
+RunMeasures::RunMeasures(const Net& net) : byElementIndex_(net.ElementCount(), kUnmeasured) {
   std::size_t queues = 0;
   for (const NetObject& object : net.NetList()) {
     TimageS* const* element = std::get_if<TimageS*>(&object);
@@ -150,7 +157,7 @@ RunMeasures::RunMeasures(const Net& net) {
     state.element = *element;
     state.kind = KindLetter((*element)->Name);
     if (state.kind == kKindOval) ++queues;
-    index_.emplace(*element, static_cast<int>(elements_.size()));
+    byElementIndex_[(*element)->ElementIndex] = static_cast<int>(elements_.size());
     elements_.push_back(state);
   }
   queueSeries_.resize(queues);
@@ -160,10 +167,6 @@ RunMeasures::RunMeasures(const Net& net) {
   inNet_.series = &inNetSeries_;
 }
 
-int RunMeasures::IndexOf(const TimageS& element) const {
-  const auto it = index_.find(&element);
-  return it == index_.end() ? kUnmeasured : it->second;
-}
 
 RunMeasures::TokenRecord* RunMeasures::RecordOf(int token) {
   if (token < 1 || static_cast<std::size_t>(token) > tokens_.size()) return nullptr;

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/Net.h"
@@ -177,7 +176,7 @@ class RunMeasures {
 
    private:
     void Merge();
-    int width_ = 1;
+    int shift_ = 0;  // a point covers 2^shift_ takt ends
     std::vector<double> sum_;
     std::vector<int> max_;
   };
@@ -215,14 +214,20 @@ class RunMeasures {
     int created = 0;
   };
 
-  int IndexOf(const TimageS& element) const;
+  // Reached through the element's own index; an element of another net (or none) is not measured.
+  int IndexOf(const TimageS& element) const {
+    if (element.ElementIndex >= byElementIndex_.size()) return -1;
+    const int at = byElementIndex_[element.ElementIndex];
+    return at >= 0 && elements_[static_cast<std::size_t>(at)].element == &element ? at : -1;
+  }
   void Apply(const Event& event, int takt);
   void Leave(TokenRecord& token, int takt, bool removed);
   TokenRecord* RecordOf(int token);
 
   bool enabled_ = true;
   std::vector<ElementState> elements_;
-  std::unordered_map<const TimageS*, int> index_;
+  // By the element's ElementIndex: its place in elements_, or -1 for an element not measured.
+  std::vector<int> byElementIndex_;
   std::vector<Event> events_;  // of the takt under way
   std::vector<TokenRecord> tokens_;
   std::vector<SeriesAccumulator> queueSeries_;  // one per queue position, in the net's order

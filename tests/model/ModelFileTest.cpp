@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "model/ColourTable.h"
@@ -517,6 +520,98 @@ TEST_F(ModelFile, ReportsProgressPerObject) {
   Net back;
   ASSERT_TRUE(LoadModelBytes(Bytes(net), "x", back, reading).Ok());
   EXPECT_EQ(reading.log, "max 2;pos 0;step;step;step;pos 0;");
+}
+
+// The model file is written straight as text; the store (IniFile) writing the same keys in the
+// same order is what that text must equal, byte for byte, with the same progress and the same
+// refusal of a value too long to read back.
+struct StoreWriting {
+  std::string bytes;
+  std::string error;
+  std::string progress;
+};
+
+StoreWriting ThroughTheStore(const Net& net, ScrollPosition scroll) {
+  IniFile file;
+  RecordingProgress progress;
+  WriteArcs(file, net, scroll, progress);
+  WriteElements(file, net, progress);
+  return {file.SaveBytes(), file.LongValueError(), progress.log};
+}
+
+void ExpectTheStoresBytes(const Net& net, ScrollPosition scroll, const std::string& what) {
+  SCOPED_TRACE(what);
+  const StoreWriting store = ThroughTheStore(net, scroll);
+  RecordingProgress progress;
+  std::string error;
+  EXPECT_EQ(ModelFileBytes(net, scroll, progress, &error), store.bytes);
+  EXPECT_EQ(error, store.error);
+  EXPECT_EQ(progress.log, store.progress);
+}
+
+// A net of random objects: every kind, hidden ones, arcs without ends, numbers left out below
+// the counters, names in other letter cases, values with line breaks and values too long.
+void BuildRandomNet(Net& net, unsigned seed) {
+  std::mt19937 random(seed);
+  auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+  const std::string_view kinds[] = {kKvad, kCircle, kOval, kMark, kPerexod};
+  std::vector<TimageS*> elements;
+  const int count = static_cast<int>(random() % 12);
+  for (int i = 0; i < count; ++i) {
+    const std::string_view kind = kinds[random() % 5];
+    std::string name = net.NextName(kind);
+    if (chance(20)) {
+      // A number skipped: the writer adds a deleted element for it.
+      name = net.NextName(kind);
+    }
+    if (chance(15)) std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    TimageS* element = net.CreateElement(name, static_cast<int>(random() % 500) - 40, static_cast<int>(random() % 500),
+                                         !chance(20), chance(30));
+    net.LoadPicture(kind, name);
+    element->Parametr = static_cast<int>(random() % 7);
+    element->IndexMain = static_cast<int>(random() % 3);
+    if (chance(40)) element->ProcNameOnChange = "Procedure P" + std::to_string(i) + "(NameComponent:TComponent);";
+    if (chance(10)) element->ProcNameOnChange = "two\r\nlines\rand\none";
+    if (chance(5)) element->ProcNameOnChange = std::string(2048, 'x');
+    if (chance(10)) net.HideElement(*element);
+    elements.push_back(element);
+  }
+  const int arcs = static_cast<int>(random() % 10);
+  for (int i = 0; i < arcs; ++i) {
+    TToshki ends;
+    if (!elements.empty() && chance(85)) ends.tail = elements[random() % elements.size()]->Name;
+    if (!elements.empty() && chance(85)) ends.head = elements[random() % elements.size()]->Name;
+    TLinia* arc = net.CreateArc(net.NextName(kArrow), ends, chance(50) ? kColourRed : Colour{0x123456},
+                                chance(80) ? kColourBlack : Colour{0x00FF00}, !chance(15), 2);
+    arc->Size = static_cast<int>(random() % 5);
+    if (chance(10)) net.HideArc(*arc);
+  }
+}
+
+TEST_F(ModelFile, TextWrittenStraightIsTheStoresBytes) {
+  for (const fs::path& folder : {fs::path(KALDO_EXAMPLES), fs::path(kData)}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".ALF") continue;
+      Net net;
+      NoProgress none;
+      const LoadResult loaded = LoadModelFile(entry.path().string(), net, none);
+      ASSERT_TRUE(loaded.Ok()) << entry.path();
+      ExpectTheStoresBytes(net, loaded.scroll, entry.path().string());
+    }
+  }
+  ExpectTheStoresBytes(Net{}, {}, "an empty net");
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    Net net;
+    BuildRandomNet(net, seed);
+    ExpectTheStoresBytes(net, {static_cast<int>(seed % 7), -static_cast<int>(seed % 5)}, "seed " + std::to_string(seed));
+  }
+  // Sections that would meet in the file are written through the store: an element named like
+  // the counters' section.
+  Net system;
+  BuildExample(system);
+  system.CreateElement("System", 1, 2, true, false);
+  ExpectTheStoresBytes(system, {}, "an element named System");
+  EXPECT_NE(Bytes(system).find("[SYSTEM]\r\nKolArrow=1"), std::string::npos);
 }
 
 }  // namespace
