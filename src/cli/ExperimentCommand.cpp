@@ -19,6 +19,7 @@
 #include "model/FileNames.h"
 #include "model/TextEncoding.h"
 #include "simulation/ExperimentFile.h"
+#include "simulation/ExperimentForm.h"
 #include "simulation/ExperimentRunner.h"
 #include "simulation/ExperimentShards.h"
 #include "simulation/ExperimentTables.h"
@@ -68,22 +69,10 @@ struct ExperimentOptions {
   std::string shard;
 };
 
-std::string Duration(double seconds) {
-  const long long s = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  if (s >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-  return text;
-}
-
 // "Прогоны: 12 из 64, прошло 0:03, осталось около 0:13".
 std::string ProgressLine(std::size_t done, std::size_t total, double elapsed) {
-  std::string line = "Прогоны: " + std::to_string(done) + " из " + std::to_string(total) + ", прошло " + Duration(elapsed);
-  if (done > 0 && done < total)
-    line += ", осталось около " + Duration(elapsed / static_cast<double>(done) * static_cast<double>(total - done));
-  return line;
+  return "Прогоны: " + std::to_string(done) + " из " + std::to_string(total) + ", " +
+         ExperimentTimeText(done, total, elapsed);
 }
 
 // "прогон", "прогона" or "прогонов" after the number n.

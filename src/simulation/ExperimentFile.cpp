@@ -26,15 +26,6 @@ constexpr std::string_view kParametrField = "Parametr";
 constexpr std::string_view kIndexMainField = "IndexMain";
 constexpr const char* kSettingsSections[] = {kSectionFormParametr, kSectionStatistika, kSectionFormTexn};
 
-// A whole decimal number with an optional sign that fits in 64 bits.
-std::optional<std::int64_t> ReadWhole(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -79,7 +70,7 @@ std::string ReadExperimentKeys(const IniFile& file, const std::string& folder, E
   const auto positive = [&](std::string_view key, int& out) -> std::string {
     const std::optional<std::string> text = raw(key);
     if (!text) return "в разделе [Experiment] не задан ключ " + std::string(key);
-    const std::optional<std::int64_t> value = ReadWhole(*text);
+    const std::optional<std::int64_t> value = ReadWholeNumber(*text);
     if (!value || *value <= 0 || *value > 2147483647)
       return std::string(key) + ": нужно целое число от 1 до 2147483647, а не " + Quoted(*text);
     out = static_cast<int>(*value);
@@ -89,14 +80,14 @@ std::string ReadExperimentKeys(const IniFile& file, const std::string& folder, E
   if (std::string error = positive(kReplicationsKey, e.replications); !error.empty()) return error;
   e.firstClock = 0;
   if (const std::optional<std::string> text = raw(kFirstClockKey)) {
-    const std::optional<std::int64_t> value = ReadWhole(*text);
+    const std::optional<std::int64_t> value = ReadWholeNumber(*text);
     if (!value)
       return "FirstClock: нужно целое число от -9223372036854775808 до 9223372036854775807, а не " + Quoted(*text);
     e.firstClock = *value;
   }
   e.clockStep = DefaultClockStep(e.replications);
   if (const std::optional<std::string> text = raw(kClockStepKey)) {
-    const std::optional<std::int64_t> value = ReadWhole(*text);
+    const std::optional<std::int64_t> value = ReadWholeNumber(*text);
     if (!value) return "ClockStep: нужно целое число от 1 до 4294967296, а не " + Quoted(*text);
     e.clockStep = *value;
   }
@@ -107,6 +98,15 @@ std::string ReadExperimentKeys(const IniFile& file, const std::string& folder, E
 }
 
 }  // namespace
+
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 std::int64_t DefaultClockStep(int replications) { return kClockValues / std::max(replications, 1); }
 
@@ -146,7 +146,7 @@ std::string ReadSweepValues(std::string_view list, SweepAxis& axis) {
     const std::string_view item = TrimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
     if (item.empty()) return axis.key + ": пустое значение в списке " + Quoted(list);
     if (axis.target != SweepTarget::Setting) {
-      const std::optional<std::int64_t> value = ReadWhole(item);
+      const std::optional<std::int64_t> value = ReadWholeNumber(item);
       if (!value || *value < -2147483648LL || *value > 2147483647)
         return axis.key + ": значение " + Quoted(item) + " — не целое число от -2147483648 до 2147483647";
     }

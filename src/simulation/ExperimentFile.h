@@ -22,6 +22,7 @@
 //
 // Messages are UTF-8 (they name paths).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ struct Experiment {
 
 // 2^32 div R.
 std::int64_t DefaultClockStep(int replications);
+
+// A whole decimal number with an optional "+" or "-" that fits in 64 bits, nothing around it.
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text);
 
 // A sweep key read: "ELEMENT.Parametr", "ELEMENT.IndexMain" (the field named in any case of
 // Latin letters) or "SECTION.KEY" of the settings' sections FormParametr, Statistika and

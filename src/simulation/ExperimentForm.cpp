@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/TextHelpers.h"
+#include "simulation/ExperimentFile.h"
 
 namespace kaldo {
 
@@ -17,16 +18,8 @@ constexpr std::int64_t kLargestCount = std::numeric_limits<std::int32_t>::max();
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
-// A whole decimal number with an optional sign that fits in 64 bits; blanks around it allowed.
-std::optional<std::int64_t> ReadWhole(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+// ReadWholeNumber with blanks around it allowed.
+std::optional<std::int64_t> ReadWhole(std::string_view text) { return ReadWholeNumber(TrimBlanks(text)); }
 
 // A count field (replications, takts): 1 .. 2^31 - 1. `what` names it: "повторений".
 std::string ReadCount(std::string_view text, std::string_view what, int& out) {
