@@ -136,12 +136,15 @@ void TokenLayer::ReleaseAll() {
 }
 
 std::vector<int> TokenLayer::TakeChanges() {
-  std::unique_lock lock(mutex_);
   std::vector<int> result;
-  result.swap(changed_);
-  for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+  {
+    std::unique_lock lock(mutex_);
+    result.swap(changed_);
+    for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+    released_ = false;
+  }
+  // Sorted outside the lock: the run goes on meanwhile.
   std::sort(result.begin(), result.end());
-  released_ = false;
   return result;
 }
 
