@@ -44,6 +44,7 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Top = y - style_.size / 2;
   token.Visible = true;
   changedFlag_.push_back(0);
+  lastChange_.push_back(0);
   visibleNumbers_.push_back(TokenCount());
   Index(token);
   MarkChanged(TokenCount());
@@ -131,6 +132,7 @@ void TokenLayer::ReleaseAll() {
   visibleCount_ = 0;
   changed_.clear();
   changedFlag_.clear();
+  lastChange_.clear();
   released_ = true;
   ++changeSerial_;
 }
