@@ -303,31 +303,42 @@ void RunBridge::SyncTokens() {
   const int side = std::max(tokenStyle_.size, 1);
   std::vector<QRect> dirty;
   bool repaintAll = false;
+  // Under the layer's lock only the places are read, so that the run waits as little as can be.
+  struct Seen {
+    int number;
+    int left;
+    int top;
+    bool visible;
+  };
+  std::vector<Seen> seen;
+  seen.reserve(changes.size());
   {
     auto lock = layer.LockForReading();
     if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
       drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
     for (int number : changes) {
       const TFishkaImage* token = layer.Token(number);
-      if (token == nullptr) continue;
-      DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
-      const QRect rect(token->Left, token->Top, side, side);
-      // Most changes are waiting counters: nothing to redraw for them.
-      if (drawn.visible == token->Visible && drawn.rect == rect) continue;
-      if (drawn.visible) {
-        auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
-        if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
-      }
-      if (token->Visible) ++stackAt_[{rect.left(), rect.top()}];
-      if (!repaintAll) {
-        if (drawn.visible) dirty.push_back(drawn.rect);
-        if (token->Visible) dirty.push_back(rect);
-        repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
-      }
-      drawnVisible_ += int(token->Visible) - int(drawn.visible);
-      drawn.rect = rect;
-      drawn.visible = token->Visible;
+      if (token != nullptr) seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
     }
+  }
+  for (const Seen& token : seen) {
+    DrawnToken& drawn = drawn_[static_cast<std::size_t>(token.number - 1)];
+    const QRect rect(token.left, token.top, side, side);
+    // Most changes are waiting counters: nothing to redraw for them.
+    if (drawn.visible == token.visible && drawn.rect == rect) continue;
+    if (drawn.visible) {
+      auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
+      if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
+    }
+    if (token.visible) ++stackAt_[{rect.left(), rect.top()}];
+    if (!repaintAll) {
+      if (drawn.visible) dirty.push_back(drawn.rect);
+      if (token.visible) dirty.push_back(rect);
+      repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
+    }
+    drawnVisible_ += int(token.visible) - int(drawn.visible);
+    drawn.rect = rect;
+    drawn.visible = token.visible;
   }
   if (repaintAll) {
     emit everythingChanged();
