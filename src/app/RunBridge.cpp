@@ -53,6 +53,10 @@ void RunBridge::Start(Net& net, const UnitSource& unit, RunRequest request) {
   drawn_.clear();
   drawnVisible_ = 0;
   stackAt_.clear();
+  latestCountOf_.clear();
+  latestCounts_.clear();
+  progressPending_.store(false);
+  pauseTold_.store(0);
   run_ = std::make_unique<TRunHeard>(net, unit, *this, std::move(request));
   tokenStyle_ = run_->Tokens().Style();
   run_->Start();
@@ -60,6 +64,7 @@ void RunBridge::Start(Net& net, const UnitSource& unit, RunRequest request) {
 
 void RunBridge::Resume() {
   if (!Going()) return;
+  pauseTold_.store(0);
   pausedBefore_.store(0);
   run_->Resume();
   emit runStateChanged();
@@ -90,6 +95,8 @@ std::optional<std::string> RunBridge::Release() {
   drawn_.clear();
   drawnVisible_ = 0;
   stackAt_.clear();
+  latestCountOf_.clear();
+  latestCounts_.clear();
   counters_.clear();
   errorText_.clear();
   run_.reset();
@@ -122,12 +129,17 @@ void RunBridge::InGuiThread(const std::function<void()>& work) {
 void RunBridge::OnWake() {
   if (callWakePending_.exchange(false)) ServeRunCalls();
   if ((syncPending_.load() || taktPending_.load()) && !syncTimer_.isActive()) syncTimer_.start();
-  if (pauseWakePending_.exchange(false) && !detached_) emit runStateChanged();
+  if (pauseWakePending_.exchange(false)) {
+    // The run waits: the view gets its state before it hears of the pause.
+    SyncView();
+    if (const int takt = pauseTold_.exchange(0); takt > 0) pausedBefore_.store(takt);
+    if (!detached_) emit runStateChanged();
+  }
   if (finishWakePending_.exchange(false)) AfterRunFinished();
 }
 
 void RunBridge::OnFrame() {
-  SyncTokens();
+  SyncView();
   if (taktPending_.exchange(false) && !detached_) emit runStateChanged();
 }
 
@@ -174,49 +186,64 @@ void RunBridge::ShowMessage(const std::string& text) {
 
 void RunBridge::CreateQueueCounter(const std::string& elementName, TPoint place, int value) {
   InGuiThread([&] {
-    QueueCounter& counter = counters_[elementName];
+    const auto [it, added] = counters_.try_emplace(elementName);
+    QueueCounter& counter = it->second;
     emit contentChanged(counter.Rect());
     counter.place = QPoint(place.x, place.y);
     counter.value = value;
     emit contentChanged(counter.Rect());
+    LatestCount*& latest = latestCountOf_[elementName];
+    if (latest == nullptr) {
+      latest = &latestCounts_.emplace_back();
+      latest->counter = it;
+    }
+    latest->value.store(value);
   });
 }
 
 void RunBridge::ShowQueueCount(const std::string& elementName, int value) {
-  InGuiThread([&] {
-    auto it = counters_.find(elementName);
-    if (it == counters_.end() || it->second.value == value) return;
-    it->second.value = value;
-    emit contentChanged(it->second.Rect());
-  });
+  const auto it = latestCountOf_.find(elementName);
+  if (it == latestCountOf_.end()) return;
+  it->second->value.store(value);
+  LeftForFrame();
 }
 
 void RunBridge::ShowProgress(const std::string& firstLine, const std::string& secondLine) {
-  InGuiThread([&] {
-    progressLines_ = {FromCp1251(firstLine), FromCp1251(secondLine)};
-    emit progressChanged();
-  });
+  {
+    std::lock_guard lock(progressMutex_);
+    progressFirst_.assign(firstLine);
+    progressSecond_.assign(secondLine);
+  }
+  progressPending_.store(true);
+  LeftForFrame();
 }
 
 void RunBridge::TokensChanged() {
   // The tokens are data the bridge reads itself: one pending reading is enough however many
   // changes the run makes before the GUI thread gets to it, and the run does not wait for it.
-  if (!syncPending_.exchange(true)) waker_->Wake();
+  LeftForFrame();
+}
+
+void RunBridge::LeftForFrame() {
+  // A plain read first: while a reading is pending already, the run writes nothing shared.
+  if (!syncPending_.load() && !syncPending_.exchange(true)) waker_->Wake();
 }
 
 void RunBridge::Paused(int takt) {
-  pausedBefore_.store(takt);
+  pauseTold_.store(takt);
   pauseWakePending_.store(true);
   waker_->Wake();
 }
 
 void RunBridge::TaktDone(int /*takt*/) {
   // The takt's snapshot is recorded already; the view reads it at the next frame.
-  if (!taktPending_.exchange(true)) waker_->Wake();
+  if (!taktPending_.load() && !taktPending_.exchange(true)) waker_->Wake();
 }
 
 void RunBridge::RunFinished(RunEnd end, int /*takt*/, const std::string& errorText) {
   InGuiThread([&] {
+    SyncProgress();
+    SyncQueueCounts();
     finished_ = true;
     end_ = end;
     pausedBefore_.store(0);
@@ -233,17 +260,42 @@ void RunBridge::RunFinished(RunEnd end, int /*takt*/, const std::string& errorTe
 void RunBridge::AfterRunFinished() {
   if (!run_ || detached_) return;
   run_->Join();
-  SyncTokens();
+  SyncView();
   taktPending_.store(false);
   emit runEnded();
   emit runStateChanged();
 }
 
-// ---- tokens ----
+// ---- what the run left for the view ----
 
-void RunBridge::SyncTokens() {
+void RunBridge::SyncView() {
   syncPending_.store(false);
   syncTimer_.stop();
+  SyncProgress();
+  SyncQueueCounts();
+  SyncTokens();
+}
+
+void RunBridge::SyncProgress() {
+  if (!progressPending_.exchange(false)) return;
+  {
+    std::lock_guard lock(progressMutex_);
+    progressLines_ = {FromCp1251(progressFirst_), FromCp1251(progressSecond_)};
+  }
+  emit progressChanged();
+}
+
+void RunBridge::SyncQueueCounts() {
+  for (LatestCount& latest : latestCounts_) {
+    const int value = latest.value.load();
+    QueueCounter& counter = latest.counter->second;
+    if (counter.value == value) continue;
+    counter.value = value;
+    emit contentChanged(counter.Rect());
+  }
+}
+
+void RunBridge::SyncTokens() {
   if (!run_) return;
   TokenLayer& layer = run_->Tokens();
   const std::vector<int> changes = layer.TakeChanges();
@@ -251,31 +303,42 @@ void RunBridge::SyncTokens() {
   const int side = std::max(tokenStyle_.size, 1);
   std::vector<QRect> dirty;
   bool repaintAll = false;
+  // Under the layer's lock only the places are read, so that the run waits as little as can be.
+  struct Seen {
+    int number;
+    int left;
+    int top;
+    bool visible;
+  };
+  std::vector<Seen> seen;
+  seen.reserve(changes.size());
   {
     auto lock = layer.LockForReading();
     if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
       drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
     for (int number : changes) {
       const TFishkaImage* token = layer.Token(number);
-      if (token == nullptr) continue;
-      DrawnToken& drawn = drawn_[static_cast<std::size_t>(number - 1)];
-      const QRect rect(token->Left, token->Top, side, side);
-      // Most changes are waiting counters: nothing to redraw for them.
-      if (drawn.visible == token->Visible && drawn.rect == rect) continue;
-      if (drawn.visible) {
-        auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
-        if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
-      }
-      if (token->Visible) ++stackAt_[{rect.left(), rect.top()}];
-      if (!repaintAll) {
-        if (drawn.visible) dirty.push_back(drawn.rect);
-        if (token->Visible) dirty.push_back(rect);
-        repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
-      }
-      drawnVisible_ += int(token->Visible) - int(drawn.visible);
-      drawn.rect = rect;
-      drawn.visible = token->Visible;
+      if (token != nullptr) seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
     }
+  }
+  for (const Seen& token : seen) {
+    DrawnToken& drawn = drawn_[static_cast<std::size_t>(token.number - 1)];
+    const QRect rect(token.left, token.top, side, side);
+    // Most changes are waiting counters: nothing to redraw for them.
+    if (drawn.visible == token.visible && drawn.rect == rect) continue;
+    if (drawn.visible) {
+      auto it = stackAt_.find({drawn.rect.left(), drawn.rect.top()});
+      if (it != stackAt_.end() && --it->second == 0) stackAt_.erase(it);
+    }
+    if (token.visible) ++stackAt_[{rect.left(), rect.top()}];
+    if (!repaintAll) {
+      if (drawn.visible) dirty.push_back(drawn.rect);
+      if (token.visible) dirty.push_back(rect);
+      repaintAll = dirty.size() > 2 * kMovesForFullRepaint;
+    }
+    drawnVisible_ += int(token.visible) - int(drawn.visible);
+    drawn.rect = rect;
+    drawn.visible = token.visible;
   }
   if (repaintAll) {
     emit everythingChanged();

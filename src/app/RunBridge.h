@@ -1,8 +1,11 @@
 #pragma once
 // The hand-over between a run's thread and the GUI thread: the RunView of a run that is watched
-// in the animation view. The run calls it from its own thread; each call is carried out in the
-// GUI thread while the run waits, and what the call changes is kept here for the view to paint:
-// the progress lines, the queue counters, where the tokens are drawn and the error text. The
+// in the animation view. The run calls it from its own thread, and what the calls change is kept
+// here for the view to paint: the progress lines, the queue counters, where the tokens are drawn
+// and the error text. The run does not wait for the view to paint: the progress lines, the queue
+// counts and the tokens it changes are left for the GUI thread, which reads the latest of them at
+// most once a frame, and before it says that the run pauses or ended. The other calls (message
+// boxes, a new queue counter, the end) are carried out in the GUI thread while the run waits. The
 // bridge paints nothing. It tells the view which part of the content changed, asks it for the
 // message boxes the run shows, and says when the run has ended.
 //
@@ -18,12 +21,14 @@
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,7 +142,14 @@ class RunBridge : public QObject, public RunView {
   void OnWake();
   // Once a frame while the run changes things: the tokens read, the new takts told.
   void OnFrame();
+  // Takes what the run left since the last time: the progress lines, the queue counts and the
+  // tokens.
+  void SyncView();
+  void SyncProgress();
+  void SyncQueueCounts();
   void SyncTokens();
+  // The run left something for the next frame.
+  void LeftForFrame();
   void AfterRunFinished();
 
   std::unique_ptr<TRunHeard> run_;
@@ -149,15 +161,29 @@ class RunBridge : public QObject, public RunView {
   QStringList progressLines_;
   QString errorText_;
   std::map<std::string, QueueCounter> counters_;
+  // Each queue counter's latest count from the run. Entries are added only in the GUI thread
+  // while the run waits (CreateQueueCounter), so the run may look names up without a lock.
+  struct LatestCount {
+    std::atomic<int> value{0};
+    std::map<std::string, QueueCounter>::iterator counter;
+  };
+  std::deque<LatestCount> latestCounts_;
+  std::unordered_map<std::string, LatestCount*> latestCountOf_;
+  // The run's latest progress lines, and whether the view has them.
+  std::mutex progressMutex_;
+  std::string progressFirst_;
+  std::string progressSecond_;
+  std::atomic<bool> progressPending_{false};
   std::vector<DrawnToken> drawn_;
   int drawnVisible_ = 0;
   std::map<std::pair<int, int>, int> stackAt_;
 
   QTimer syncTimer_;  // reads the token layer at most once a frame
-  std::atomic<bool> syncPending_{false};
+  std::atomic<bool> syncPending_{false};   // the run left something since the last frame
   std::atomic<bool> taktPending_{false};   // takts done since the last frame
   std::atomic<bool> pauseWakePending_{false};
   std::atomic<int> pausedBefore_{0};
+  std::atomic<int> pauseTold_{0};  // the run's pause, made known once the view has its state
   // The run's call waiting to be carried out; both threads spin briefly before they sleep.
   std::atomic<const std::function<void()>*> callWork_{nullptr};
   std::atomic<bool> callDone_{false};

@@ -82,8 +82,8 @@ class TaktSnapshot::Reader {
 
   // The next token; its texts only when `texts`.
   void Next(TokenFields& token, bool texts) {
-    const auto header = static_cast<unsigned>(GetNumber(in_));
     number_ += static_cast<int>(GetNumber(in_));
+    const auto header = static_cast<unsigned>(GetNumber(in_));
     token.NomerCompon = number_;
     token.Zadergka = GetSigned(in_);
     token.Znashenie = GetSigned(in_);
@@ -205,7 +205,7 @@ int RunHistory::ElementOf(const std::string& name, int& cached) const {
 }
 
 void RunHistory::Encode(const TFishkaImage& t, int tokenSize) {
-  if (scratch_.size() < scratchSize_ + MostBytes(t)) scratch_.resize(2 * (scratchSize_ + MostBytes(t)));
+  Reserve(MostBytes(t));
   const auto number = static_cast<std::size_t>(t.NomerCompon);
   const int place = ElementOf(t.NamePosicii, placeCache_[number]);
   const int exit = ElementOf(t.AdressExit, exitCache_[number]);
@@ -218,7 +218,6 @@ void RunHistory::Encode(const TFishkaImage& t, int tokenSize) {
                           (exit >= 0 ? kExitIsElement : 0);
   Byte* out = scratch_.data() + scratchSize_;
   out = PutNumber(out, header);
-  out = PutNumber(out, static_cast<std::uint64_t>(t.NomerCompon - lastNumber_));
   out = PutSigned(out, t.Zadergka);
   out = PutSigned(out, t.Znashenie);
   out = PutSigned(out, t.SumZader);
@@ -233,7 +232,10 @@ void RunHistory::Encode(const TFishkaImage& t, int tokenSize) {
   out = PutNumber(out, t.Atrib.size());
   for (const std::string& value : t.Atrib) out = PutText(out, value);
   scratchSize_ = static_cast<std::size_t>(out - scratch_.data());
-  lastNumber_ = t.NomerCompon;
+}
+
+void RunHistory::Reserve(std::size_t bytes) {
+  if (scratch_.size() < scratchSize_ + bytes) scratch_.resize(2 * (scratchSize_ + bytes));
 }
 
 std::shared_ptr<TaktSnapshot> RunHistory::Take(int takt, const TokenLayer& tokens, bool complete) {
@@ -247,7 +249,13 @@ std::shared_ptr<TaktSnapshot> RunHistory::Take(int takt, const TokenLayer& token
   if (placeCache_.size() < count) {
     placeCache_.resize(count, -1);
     exitCache_.resize(count, -1);
+    bodyOf_.resize(count);
   }
+  // A token unchanged since the last snapshot has the same fields there: its bytes after its
+  // number are copied from that snapshot's stream without reading the token.
+  const TaktSnapshot* earlier = previous_.get();
+  if (earlier != nullptr && (earlier->tokenSize_ != snapshot->tokenSize_ || tokens.TokenCount() < lastTokenCount_))
+    earlier = nullptr;
 
   // Tokens are only ever hidden, never shown again, and new ones take numbers above every
   // earlier one: the visible tokens now are those visible at the last snapshot still visible,
@@ -255,18 +263,37 @@ std::shared_ptr<TaktSnapshot> RunHistory::Take(int takt, const TokenLayer& token
   scratchSize_ = 0;
   lastNumber_ = 0;
   nextVisible_.clear();
-  auto add = [&](int number) {
-    const TFishkaImage* t = tokens.Token(number);
-    if (t == nullptr || !t->Visible) return;
+  auto add = [&](int number, bool wasVisible) {
+    const bool unchanged = wasVisible && earlier != nullptr && tokens.LastChange(number) <= recordedSerial_;
+    const TFishkaImage* t = nullptr;
+    if (!unchanged) {
+      t = tokens.Token(number);
+      if (t == nullptr || !t->Visible) return;
+    }
     if (nextVisible_.size() % TaktSnapshot::kAnchorEvery == 0)
       snapshot->anchors_.push_back(TaktSnapshot::Anchor{number, lastNumber_, scratchSize_});
-    Encode(*t, snapshot->tokenSize_);
+    Reserve(10);
+    scratchSize_ = static_cast<std::size_t>(
+        PutNumber(scratch_.data() + scratchSize_, static_cast<std::uint64_t>(number - lastNumber_)) - scratch_.data());
+    Body& body = bodyOf_[static_cast<std::size_t>(number)];
+    const std::size_t start = scratchSize_;
+    if (unchanged) {
+      Reserve(body.length);
+      std::memcpy(scratch_.data() + scratchSize_, earlier->stream_.get() + body.offset, body.length);
+      scratchSize_ += body.length;
+    } else {
+      Encode(*t, snapshot->tokenSize_);
+    }
+    body.offset = start;
+    body.length = static_cast<std::uint32_t>(scratchSize_ - start);
+    lastNumber_ = number;
     nextVisible_.push_back(number);
   };
-  for (const int number : lastVisible_) add(number);
-  for (int number = lastTokenCount_ + 1; number <= tokens.TokenCount(); ++number) add(number);
+  for (const int number : lastVisible_) add(number, number <= tokens.TokenCount());
+  for (int number = lastTokenCount_ + 1; number <= tokens.TokenCount(); ++number) add(number, false);
   lastVisible_.swap(nextVisible_);
   lastTokenCount_ = tokens.TokenCount();
+  recordedSerial_ = tokens.ChangeSerial();
 
   snapshot->visibleCount_ = lastVisible_.size();
   snapshot->stream_.reset(new Byte[std::max<std::size_t>(scratchSize_, 1)]);
@@ -275,6 +302,7 @@ std::shared_ptr<TaktSnapshot> RunHistory::Take(int takt, const TokenLayer& token
   snapshot->elements_.reserve(sources_.size());
   for (const TimageS* e : sources_)
     snapshot->elements_.push_back(ElementRunFields{e->KolFishek, e->Tag, e->TaktProc, e->Parametr, e->IndexMain});
+  previous_ = snapshot;
   return snapshot;
 }
 

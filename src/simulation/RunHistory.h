@@ -147,7 +147,9 @@ class RunHistory {
 
  private:
   std::shared_ptr<TaktSnapshot> Take(int takt, const TokenLayer& tokens, bool complete);
+  // A token's bytes after its number.
   void Encode(const TFishkaImage& token, int tokenSize);
+  void Reserve(std::size_t bytes);
   // The index of the element named `name`, trying the one `cached` names first; -1 for none.
   int ElementOf(const std::string& name, int& cached) const;
 
@@ -168,6 +170,15 @@ class RunHistory {
   int lastNumber_ = 0;
   std::vector<int> placeCache_;
   std::vector<int> exitCache_;
+  // The last snapshot taken, the token layer's change serial then, and per token number where
+  // its bytes after its number lie in that snapshot's stream.
+  std::shared_ptr<const TaktSnapshot> previous_;
+  std::uint64_t recordedSerial_ = 0;
+  struct Body {
+    std::size_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  std::vector<Body> bodyOf_;
 
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<const TaktSnapshot>> ring_;  // guarded by mutex_; ascending takts

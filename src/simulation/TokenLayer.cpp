@@ -44,6 +44,7 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Top = y - style_.size / 2;
   token.Visible = true;
   changedFlag_.push_back(0);
+  lastChange_.push_back(0);
   visibleNumbers_.push_back(TokenCount());
   Index(token);
   MarkChanged(TokenCount());
@@ -131,17 +132,21 @@ void TokenLayer::ReleaseAll() {
   visibleCount_ = 0;
   changed_.clear();
   changedFlag_.clear();
+  lastChange_.clear();
   released_ = true;
   ++changeSerial_;
 }
 
 std::vector<int> TokenLayer::TakeChanges() {
-  std::unique_lock lock(mutex_);
   std::vector<int> result;
-  result.swap(changed_);
-  for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+  {
+    std::unique_lock lock(mutex_);
+    result.swap(changed_);
+    for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+    released_ = false;
+  }
+  // Sorted outside the lock: the run goes on meanwhile.
   std::sort(result.begin(), result.end());
-  released_ = false;
   return result;
 }
 

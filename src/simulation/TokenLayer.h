@@ -153,6 +153,8 @@ class TokenLayer {
   std::vector<int> TakeChanges();
   // Rises with every change; equal values mean nothing changed in between.
   std::uint64_t ChangeSerial() const { return changeSerial_; }
+  // The serial of the token's last change (its creation at first); the token must exist.
+  std::uint64_t LastChange(int k) const { return lastChange_[static_cast<std::size_t>(k - 1)]; }
   // True once ReleaseAll has run, until the next TakeChanges.
   bool Released() const { return released_; }
 
@@ -163,7 +165,7 @@ class TokenLayer {
     return readFromOtherThreads_ ? std::unique_lock(mutex_) : std::unique_lock(mutex_, std::defer_lock);
   }
   void MarkChanged(int tokenNumber) {
-    ++changeSerial_;
+    lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
     auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
     if (flag != 0) return;
     flag = 1;
@@ -203,6 +205,7 @@ class TokenLayer {
   int visibleCount_ = 0;
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
+  std::vector<std::uint64_t> lastChange_;  // per token
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;

@@ -225,11 +225,13 @@ class RunFormWatchingTest : public QObject {
     QCOMPARE(form.Run()->CurrentTakt(), 3);
     QTRY_VERIFY(form.StateLine().startsWith(QStringLiteral("Идёт прогон · такт 3 из 50")));
 
-    // The fastest and the slowest steps stay where they are.
+    // F3 ends the wait for the pace at once, and the run pauses (at no limit the run would not
+    // wait for the view, and could end before the key). The fastest and the slowest steps stay
+    // where they are.
+    QTest::keyClick(&form, Qt::Key_F3);
+    QTRY_COMPARE(form.PausedBeforeTakt(), 4);
     for (int i = 0; i < 3; ++i) QTest::keyClick(&form, Qt::Key_Plus);
     QCOMPARE(form.TaktsPerSecond(), 0);
-    QTest::keyClick(&form, Qt::Key_F3);  // no limit now: the run goes on and pauses
-    QTRY_VERIFY(form.PausedBeforeTakt() > 0);
     for (int i = 0; i < 12; ++i) QTest::keyClick(&form, Qt::Key_Minus);
     QCOMPARE(form.TaktsPerSecond(), 1);
     QTest::keyClick(&form, Qt::Key_Escape);
