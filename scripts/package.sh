@@ -11,7 +11,9 @@ EnsurePackages dpkg-dev file >&2
 
 # Hardened like a package built by Debian itself (lintian checks for it).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+# The package's programs are stripped (CPACK_STRIP_FILES), so no debug information is made for
+# them: -g0 after Debian's -g.
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) -g0"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
 "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=None -DKALDO_BUILD_TESTS=OFF \
