@@ -42,7 +42,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
 
 // The view of a headless run: writes the trace and the series, prints messages, resumes every
 // pause at once.
-class HeadlessRunView final : public RunView {
+class HeadlessRunView final : public NullRunView {
  public:
   HeadlessRunView(const Net& net, RunTrace* trace, OutputFile* series, bool printMessages)
       : net_(net), trace_(trace), series_(series), printMessages_(printMessages) {}
@@ -54,12 +54,6 @@ class HeadlessRunView final : public RunView {
     if (printMessages_) std::cout << Utf8(text) << "\n";
     if (trace_ != nullptr) trace_->Message(text, run_->CurrentTakt());
   }
-  void CreateQueueCounter(const std::string&, TPoint, int) override {}
-  void ShowQueueCount(const std::string&, int) override {}
-  void ShowProgress(const std::string&, const std::string&) override {}
-  bool ShowsProgress() const override { return false; }
-  void TokensChanged() override {}
-  bool ReadsTokensFromItsThread() const override { return false; }
   void Paused(int takt) override {
     if (trace_ != nullptr) trace_->Paused(takt);
     run_->Resume();

@@ -17,16 +17,8 @@ namespace {
 
 // The view of an experiment's run: nobody watches; a pause (Stop_ped) is resumed at once, as
 // kaldo-cli run does, and the texts are dropped.
-class ExperimentRunView final : public RunView {
+class ExperimentRunView final : public NullRunView {
  public:
-  void ShowWarning(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-  void CreateQueueCounter(const std::string&, TPoint, int) override {}
-  void ShowQueueCount(const std::string&, int) override {}
-  void ShowProgress(const std::string&, const std::string&) override {}
-  bool ShowsProgress() const override { return false; }
-  void TokensChanged() override {}
-  bool ReadsTokensFromItsThread() const override { return false; }
   void Paused(int) override { run->Resume(); }
   void RunFinished(RunEnd, int, const std::string& text) override { errorText = text; }
 

@@ -9,39 +9,15 @@
 #include <iterator>
 #include <string>
 
+#include "CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using kaldo::cli_test::ReadBytes;
+using kaldo::cli_test::Result;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CheckCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kaldo_check_XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    setenv("KALDO_HOME", dir.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Cli(const std::string& arguments) const {
-    const std::string command = "'" KALDO_CLI "' " + arguments + " >'" + (dir / "out").string() + "' 2>'" +
-                                (dir / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "out"), ReadBytes(dir / "err")};
-  }
-
-  fs::path dir;
-};
+class CheckCli : public kaldo::cli_test::CliTest {};
 
 TEST_F(CheckCli, ExamplesGiveNoWarnings) {
   for (const char* name : {"bank", "router", "assembly", "generator", "attributes"}) {

@@ -13,41 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using kaldo::cli_test::ReadBytes;
+using kaldo::cli_test::Result;
 
 const fs::path kSourceRoot = fs::path(KALDO_TEST_DATA).parent_path().parent_path();
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class Conventions : public ::testing::Test {
+class Conventions : public kaldo::cli_test::CliTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kaldo_conventions_XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    setenv("KALDO_HOME", dir.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Cli(const std::string& arguments) const {
-    const std::string command = "'" KALDO_CLI "' " + arguments + " >'" + (dir / "out").string() + "' 2>'" +
-                                (dir / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "out"), ReadBytes(dir / "err")};
-  }
-  std::string InDir(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
-
-  fs::path dir;
 };
 
 const std::string kBank = "'" + std::string(KALDO_EXAMPLES) + "/bank.ALF'";

@@ -11,43 +11,21 @@
 #include <iterator>
 #include <string>
 
+#include "CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using kaldo::cli_test::ReadBytes;
+using kaldo::cli_test::Result;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class PnmlCommands : public ::testing::Test {
+class PnmlCommands : public kaldo::cli_test::CliTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kaldo_pnml_cli_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    setenv("KALDO_HOME", dir.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Cli(const std::string& arguments) const {
-    const std::string command = "'" KALDO_CLI "' " + arguments + " >'" + (dir / "stdout").string() + "' 2>'" +
-                                (dir / "stderr").string() + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "stdout"), ReadBytes(dir / "stderr")};
-  }
-  std::string Path(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+  std::string Path(const std::string& name) const { return InDir(name); }
   static std::string Example(const std::string& name) { return "'" + std::string(KALDO_EXAMPLES) + "/" + name + "'"; }
   static std::string Fixture(const std::string& name) {
     return "'" + std::string(KALDO_TEST_DATA) + "/pnml/" + name + "'";
   }
-
-  fs::path dir;
 };
 
 TEST_F(PnmlCommands, EveryExampleExportedAndImportedGivesItsFilesBack) {
