@@ -549,7 +549,7 @@ Colour IniFile::ReadColour(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line(value);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(line.begin(), line.end(), IniBlankedInValue, ' ');
   if (IniValueTooLong(line) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
   const std::size_t at = impl_->FindOrAdd(section);
   if (at != Impl::kNoSection) impl_->Write(at, key, line);

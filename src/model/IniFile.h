@@ -24,6 +24,14 @@ namespace kaldo {
 // Longest value the dialect reads back; longer values are cut when read.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
 
+// A byte that cannot stand inside a value: a line break would end the line, and any other
+// control byte but a tab or a form or vertical feed would make the file read as binary data and
+// be refused. Writers put a blank in its place.
+inline bool IniBlankedInValue(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && c != '\t' && c != '\f' && c != '\v';
+}
+
 // Whether a value written as it stands (line breaks already blanks) is too long to be read
 // back whole, and what LongValueError() says of it.
 bool IniValueTooLong(std::string_view value);

@@ -120,13 +120,14 @@ class SectionStream {
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Key(section, key);
-    // Line breaks inside a value are written as blanks, as the store writes them.
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
+    // Line breaks and other control bytes inside a value are written as blanks, as the store
+    // writes them.
+    if (std::none_of(value.begin(), value.end(), IniBlankedInValue)) {
       out_.append(value);
       if (IniValueTooLong(value) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
     } else {
       std::string line(value);
-      std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+      std::replace_if(line.begin(), line.end(), IniBlankedInValue, ' ');
       out_.append(line);
       if (IniValueTooLong(line) && longValueError_.empty()) longValueError_ = IniLongValueError(section, key);
     }

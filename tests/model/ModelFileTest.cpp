@@ -264,6 +264,18 @@ TEST_F(ModelFile, ElementNamedInOtherLetterCaseSurvivesSavingAndReading) {
   EXPECT_EQ(Describe(second), Describe(first));
 }
 
+// A control byte typed or pasted into a value (the inspector takes any text) would make the
+// whole file read as binary data: it is saved as a blank, and the file reads back.
+TEST_F(ModelFile, ControlBytesInAValueAreSavedAsBlanks) {
+  Net net;
+  BuildExample(net);
+  std::get<TimageS*>(*net.FindExact("CIRCLE1"))->ProcNameOnChange = std::string("a\x01" "b\x1b[0m\tc\0d", 11);
+  Net back;
+  const LoadResult loaded = Load(Bytes(net), back);
+  ASSERT_TRUE(loaded.Ok()) << loaded.error;
+  EXPECT_EQ(std::get<TimageS*>(*back.FindExact("CIRCLE1"))->ProcNameOnChange, "a b [0m\tc d");
+}
+
 TEST_F(ModelFile, ElementPlacedAfterAGapInTheFileSurvivesSavingAndReading) {
   Net net;
   ASSERT_TRUE(Load(System("KolCircle=3\r\nKOL_COMPON=3\r\n") + Circle(1) + "[CIRCLE2]\r\nPosX=5\r\n" +
@@ -572,6 +584,7 @@ void BuildRandomNet(Net& net, unsigned seed) {
     element->IndexMain = static_cast<int>(random() % 3);
     if (chance(40)) element->ProcNameOnChange = "Procedure P" + std::to_string(i) + "(NameComponent:TComponent);";
     if (chance(10)) element->ProcNameOnChange = "two\r\nlines\rand\none";
+    if (chance(5)) element->ProcNameOnChange = "control\x01\x1f\tbytes\x7f";
     if (chance(5)) element->ProcNameOnChange = std::string(2048, 'x');
     if (chance(10)) net.HideElement(*element);
     elements.push_back(element);
