@@ -20,6 +20,8 @@
 #include "editor/WorkArea.h"
 #include "model/DataFolder.h"
 #include "model/Net.h"
+#include "model/NetTexts.h"
+#include "model/TextEncoding.h"
 #include "model/WorkAreaRules.h"
 
 namespace kaldo {
@@ -27,19 +29,13 @@ namespace kaldo {
 namespace {
 
 // Palette buttons in their order on the bar, with their hints.
-struct PaletteButton {
-  std::string_view word;
-  const char* hint;
-};
-const PaletteButton kPaletteButtons[] = {
-    {kToolSelect, "Управление"},  // not shown, see HintNotShown
-    {kCircle, "Простая позиция"},
-    {kKvad, "Разрешающая позиция"},
-    {kMark, "Маркировка"},
-    {kOval, "Позиция очереди"},
-    {kPerexod, "Переход"},
-    {kToolArc, "Стрелка, дуга"},
-};
+// The palette's tools in their order; each element tool's hint is its kind as the working area
+// names it.
+constexpr std::string_view kPaletteTools[] = {kToolSelect, kCircle, kKvad, kMark, kOval, kPerexod, kToolArc};
+QString PaletteHint(std::string_view tool) {
+  if (tool == kToolSelect) return QStringLiteral("Управление");  // not shown, see HintNotShown
+  return QString::fromStdString(Cp1251ToUtf8(KindCaption(tool)));
+}
 QString Word(std::string_view word) { return QString::fromLatin1(word.data(), qsizetype(word.size())); }
 const QString kSelectionTool = Word(kToolSelect);
 
@@ -251,12 +247,12 @@ void TGlavNa1::CreatePalette(QToolBar* bar) {
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   Palette = new QActionGroup(this);
   Palette->setExclusive(true);
-  for (const PaletteButton& b : kPaletteButtons) {
-    const QString word = Word(b.word);
+  for (const std::string_view tool : kPaletteTools) {
+    const QString word = Word(tool);
     QAction* button = bar->addAction(word);
     button->setObjectName(word);
     button->setCheckable(true);
-    button->setToolTip(QString::fromUtf8(b.hint));
+    button->setToolTip(PaletteHint(tool));
     // The element's own picture; the arc tool shows its pointer shape.
     for (const QString& picture : {QStringLiteral(":/elements/%1.xpm").arg(word), QStringLiteral(":/cursors/ARC.xpm")}) {
       if (word != Word(kToolArc) && picture.startsWith(QStringLiteral(":/cursors"))) continue;
