@@ -7,6 +7,16 @@
 
 namespace kaldo::test {
 
+// An example model's path without its extension. Built by appending: GCC 12 warns falsely
+// (-Warray-bounds) on a chain of string additions that starts from a literal.
+inline std::string ExampleBase(std::string_view name) {
+  std::string base = KALDO_EXAMPLES;
+  base += '/';
+  base += name;
+  return base;
+}
+inline std::string ExamplePath(std::string_view name) { return ExampleBase(name) + ".ALF"; }
+
 inline TimageS* AddElement(Net& net, std::string_view kindWord, int x, int y) {
   const std::string name = net.NextName(kindWord);
   TimageS* element = net.CreateElement(name, x, y, true, false);

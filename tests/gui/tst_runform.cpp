@@ -30,7 +30,7 @@ struct Example {
   UnitText lines;
   explicit Example(const char* name) {
     NoProgress progress;
-    const std::string base = std::string(KALDO_EXAMPLES) + "/" + name;
+    const std::string base = ExampleBase(name);
     const LoadResult loaded = LoadModelFile(base + ".ALF", net, progress);
     if (!loaded.Ok()) qFatal("%s", loaded.error.c_str());
     lines = ReadUnitText(base + ".ald").value_or(UnitText{});

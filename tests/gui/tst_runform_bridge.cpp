@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "RunTestNets.h"
 #include "app/RunBridge.h"
 #include "model/ModelQueries.h"
 #include "model/Settings.h"
@@ -15,6 +16,7 @@
 #include "script/ModelOpening.h"
 
 using namespace kaldo;
+using kaldo::test::ExamplePath;
 
 namespace {
 
@@ -25,7 +27,7 @@ struct Example {
   explicit Example(const char* name) {
     NoProgress progress;
     const OpenedModel opened =
-        OpenModelFiles(std::string(KALDO_EXAMPLES) + "/" + name + ".ALF", net, progress);
+        OpenModelFiles(ExamplePath(name), net, progress);
     if (!opened.modelRead || opened.unitTextFound != UnitTextFound::Read) qFatal("example %s", name);
     lines = opened.unit;
   }

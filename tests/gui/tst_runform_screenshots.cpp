@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "RunTestNets.h"
 #include "app/RunForm.h"
 #include "app/RunLengthDialog.h"
 #include "app/NetPicture.h"
@@ -17,6 +18,7 @@
 #include "script/UnitText.h"
 
 using namespace kaldo;
+using kaldo::test::ExampleBase;
 
 class RunFormScreenshots : public QObject {
   Q_OBJECT
@@ -51,7 +53,7 @@ class RunFormScreenshots : public QObject {
 
   // A paused run with the details of a token in the bank's queue, then three takts back.
   void watchingARun() {
-    const std::string base = std::string(KALDO_EXAMPLES) + "/bank";
+    const std::string base = ExampleBase("bank");
     Net net;
     NoProgress progress;
     QVERIFY(LoadModelFile(base + ".ALF", net, progress).Ok());
@@ -102,7 +104,7 @@ class RunFormScreenshots : public QObject {
   void exampleMidRun() {
     QFETCH(QString, name);
     QFETCH(int, takts);
-    const std::string base = std::string(KALDO_EXAMPLES) + "/" + name.toStdString();
+    const std::string base = ExampleBase(name.toStdString());
     Net net;
     NoProgress progress;
     QVERIFY(LoadModelFile(base + ".ALF", net, progress).Ok());
