@@ -2,6 +2,8 @@
 // format at positions) and against backgrounds, completion, find and replace, go to a line and
 // to a procedure, commenting lines, the bracket pair, the margin's marks. With KALDO_SCREENSHOTS
 // set to a folder, the picture of the editor with the completion list open is written there.
+#include <QToolTip>
+#include <QTextDocument>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
@@ -467,6 +469,16 @@ class TestScriptEditorCommands : public QObject {
     QCOMPARE(Text()->MarkTextAt(QPoint(2, lineY(3))), QStringLiteral("Процедура не вызывается"));
     QCOMPARE(Text()->MarkTextAt(QPoint(2, lineY(12))), QStringLiteral("Параметр v"));
     QCOMPARE(Text()->MarkTextAt(QPoint(2, lineY(4))), QString());
+    // Hovering a mark shows it as a tip that wraps (rich text), so a long warning stays
+    // readable.
+    QToolTip::hideText();
+    const QPoint at(2, lineY(3));
+    QHelpEvent help(QEvent::ToolTip, at, Text()->Margin()->mapToGlobal(at));
+    QApplication::sendEvent(Text()->Margin(), &help);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(Qt::mightBeRichText(QToolTip::text()));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Процедура не вызывается")));
+    QToolTip::hideText();
     Editor()->SetLineMarks({});
     QCOMPARE(Text()->MarkTextAt(QPoint(2, lineY(3))), QString());
   }
