@@ -241,7 +241,7 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
       tokens_.Edit(tokenNumber)->Atrib[static_cast<std::size_t>(j)] = TrimBlanks(value);
   }
   if (const int wish = IntArgumentOf(kInstallZnak, list); wish >= 0)
-    tokens_.Edit(tokenNumber)->Znashenie = wish;
+    tokens_.EditCounts(tokenNumber)->Znashenie = wish;
   if (const std::string value = StringArgumentOf(kInstallSize, list); Present(value))
     tokens_.Edit(tokenNumber)->SizeFishka = value;
   if (const std::string value = StringArgumentOf(kShowMessage, list); Present(value))

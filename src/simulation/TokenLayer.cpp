@@ -45,6 +45,8 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Visible = true;
   changedFlag_.push_back(0);
   lastChange_.push_back(0);
+  lastOtherChange_.push_back(0);
+  counts_.push_back(TokenCounts{token.Zadergka, token.Znashenie, token.SumZader, token.TaktProc});
   visibleNumbers_.push_back(TokenCount());
   Index(token);
   MarkChanged(TokenCount());
@@ -133,6 +135,8 @@ void TokenLayer::ReleaseAll() {
   changed_.clear();
   changedFlag_.clear();
   lastChange_.clear();
+  lastOtherChange_.clear();
+  counts_.clear();
   released_ = true;
   ++changeSerial_;
 }

@@ -42,6 +42,15 @@ struct TFishkaImage {
   int Top = 0;
 };
 
+// The four counts of a token, as TokenLayer::CountsOf keeps them beside the token.
+struct TokenCounts {
+  int Zadergka = 0;
+  int Znashenie = 0;
+  int SumZader = 0;
+  int TaktProc = 0;
+  bool operator==(const TokenCounts&) const = default;
+};
+
 // How new tokens look; taken from the settings when the run starts (they cannot change while a
 // run lasts, the settings dialog being unreachable then).
 struct TokenStyle {
@@ -106,13 +115,16 @@ class TokenLayer {
    public:
     // Holds the layer's lock while it lives (when views read from other threads) and marks the
     // token changed.
-    Writer(TokenLayer& layer, int tokenNumber)
+    Writer(TokenLayer& layer, int tokenNumber, bool countsOnly = false)
         : mutex_(layer.readFromOtherThreads_ ? &layer.mutex_ : nullptr),
-          token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]) {
+          token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]),
+          layer_(&layer),
+          index_(static_cast<std::size_t>(tokenNumber - 1)) {
       if (mutex_ != nullptr) mutex_->lock();
-      layer.MarkChanged(tokenNumber);
+      layer.MarkChanged(tokenNumber, countsOnly);
     }
     ~Writer() {
+      layer_->counts_[index_] = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
       if (mutex_ != nullptr) mutex_->unlock();
     }
     Writer(const Writer&) = delete;
@@ -123,8 +135,14 @@ class TokenLayer {
    private:
     std::mutex* mutex_;
     TFishkaImage* token_;
+    TokenLayer* layer_;
+    std::size_t index_;
   };
   Writer Edit(int tokenNumber) { return Writer(*this, tokenNumber); }  // the token must exist
+  // A write of the token's counts only: Zadergka, Znashenie, SumZader and TaktProc. The token's
+  // texts and place count as unchanged by it (see LastOtherChange), which is what lets a
+  // snapshot of the takt record only the counts of the many tokens that just waited.
+  Writer EditCounts(int tokenNumber) { return Writer(*this, tokenNumber, true); }
 
   // LastTokenAt: the highest-numbered visible token on the element, 0 for none (and for no
   // element).
@@ -155,6 +173,17 @@ class TokenLayer {
   std::uint64_t ChangeSerial() const { return changeSerial_; }
   // The serial of the token's last change (its creation at first); the token must exist.
   std::uint64_t LastChange(int k) const { return lastChange_[static_cast<std::size_t>(k - 1)]; }
+  // The serial of the token's last change of anything but its counts (creation, place, removal,
+  // texts, any write through Edit); the token must exist.
+  std::uint64_t LastOtherChange(int k) const { return lastOtherChange_[static_cast<std::size_t>(k - 1)]; }
+  // The token's counts, the same as its fields, kept side by side for all tokens: reading them
+  // for many tokens touches far less memory than reading the tokens. The token must exist.
+  const TokenCounts& CountsOf(int k) const { return counts_[static_cast<std::size_t>(k - 1)]; }
+  // For walking many tokens: the serials of LastChange and LastOtherChange and the counts of
+  // CountsOf, token k at k - 1.
+  const std::uint64_t* LastChanges() const { return lastChange_.data(); }
+  const std::uint64_t* LastOtherChanges() const { return lastOtherChange_.data(); }
+  const TokenCounts* AllCounts() const { return counts_.data(); }
   // True once ReleaseAll has run, until the next TakeChanges.
   bool Released() const { return released_; }
 
@@ -164,8 +193,9 @@ class TokenLayer {
   std::unique_lock<std::mutex> LockForWriting() {
     return readFromOtherThreads_ ? std::unique_lock(mutex_) : std::unique_lock(mutex_, std::defer_lock);
   }
-  void MarkChanged(int tokenNumber) {
+  void MarkChanged(int tokenNumber, bool countsOnly = false) {
     lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
+    if (!countsOnly) lastOtherChange_[static_cast<std::size_t>(tokenNumber - 1)] = changeSerial_;
     auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
     if (flag != 0) return;
     flag = 1;
@@ -205,7 +235,9 @@ class TokenLayer {
   int visibleCount_ = 0;
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
-  std::vector<std::uint64_t> lastChange_;  // per token
+  std::vector<std::uint64_t> lastChange_;       // per token
+  std::vector<std::uint64_t> lastOtherChange_;  // per token
+  std::vector<TokenCounts> counts_;             // per token
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
