@@ -126,6 +126,62 @@ bool TokenLayer::IsOccupiedByTokens(const TimageS& element) const {
   return kind == kKindPerexod && visibleCount_ > 0;
 }
 
+std::unique_lock<std::timed_mutex> TokenLayer::LockForReading() const {
+  if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
+  readerWaiting_.store(true);
+  std::unique_lock lock(mutex_);
+  readerWaiting_.store(false);
+  return lock;
+}
+
+std::unique_lock<std::timed_mutex> TokenLayer::TryLockForReading(std::chrono::microseconds wait) const {
+  if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
+  readerWaiting_.store(true);
+  std::unique_lock lock(mutex_, wait);
+  readerWaiting_.store(false);
+  return lock;
+}
+
+void TokenLayer::TakeHold() {
+  mutex_.lock();
+  held_ = true;
+  holder_.store(std::this_thread::get_id());
+}
+
+void TokenLayer::LetGoOfHold() {
+  holder_.store(std::thread::id());
+  held_ = false;
+  mutex_.unlock();
+}
+
+void TokenLayer::LetReaderIn() {
+  LetGoOfHold();
+  // The reader clears its flag once it has the lock (or gave up waiting); taking the lock again
+  // before that would most likely win it back at once.
+  while (readerWaiting_.load()) std::this_thread::yield();
+  TakeHold();
+}
+
+TokenLayer::Hold::Hold(TokenLayer& layer) {
+  if (!layer.readFromOtherThreads_ || layer.held_) return;
+  layer.TakeHold();
+  layer_ = &layer;
+}
+
+TokenLayer::Hold::~Hold() {
+  if (layer_ != nullptr) layer_->LetGoOfHold();
+}
+
+TokenLayer::Unheld::Unheld(TokenLayer& layer) {
+  if (layer.holder_.load() != std::this_thread::get_id()) return;  // held_ is the holder's to read
+  layer.LetGoOfHold();
+  layer_ = &layer;
+}
+
+TokenLayer::Unheld::~Unheld() {
+  if (layer_ != nullptr) layer_->TakeHold();
+}
+
 void TokenLayer::ReleaseAll() {
   std::unique_lock lock(mutex_);
   tokens_.clear();
@@ -144,13 +200,19 @@ void TokenLayer::ReleaseAll() {
 std::vector<int> TokenLayer::TakeChanges() {
   std::vector<int> result;
   {
-    std::unique_lock lock(mutex_);
-    result.swap(changed_);
-    for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
-    released_ = false;
+    auto lock = LockForReading();
+    result = TakeChanges(lock);
   }
   // Sorted outside the lock: the run goes on meanwhile.
   std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::vector<int> TokenLayer::TakeChanges(const std::unique_lock<std::timed_mutex>& /*reading*/) {
+  std::vector<int> result;
+  result.swap(changed_);
+  for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+  released_ = false;
   return result;
 }
 

@@ -3,9 +3,12 @@
 // hidden), indexed by the element they stand on so that the occupancy queries of the token rules
 // never scan all tokens. The run thread is the only writer; a view reads the layer (under
 // LockForReading) and learns which tokens changed since its last paint from TakeChanges.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,11 +119,15 @@ class TokenLayer {
     // Holds the layer's lock while it lives (when views read from other threads) and marks the
     // token changed.
     Writer(TokenLayer& layer, int tokenNumber, bool countsOnly = false)
-        : mutex_(layer.readFromOtherThreads_ ? &layer.mutex_ : nullptr),
+        : mutex_(layer.readFromOtherThreads_ && !layer.held_ ? &layer.mutex_ : nullptr),
           token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]),
           layer_(&layer),
           index_(static_cast<std::size_t>(tokenNumber - 1)) {
-      if (mutex_ != nullptr) mutex_->lock();
+      if (mutex_ != nullptr) {
+        mutex_->lock();
+      } else if (layer.held_) {
+        layer.LetWaitingReaderIn();
+      }
       layer.MarkChanged(tokenNumber, countsOnly);
     }
     ~Writer() {
@@ -133,7 +140,7 @@ class TokenLayer {
     TFishkaImage& operator*() const { return *token_; }
 
    private:
-    std::mutex* mutex_;
+    std::timed_mutex* mutex_;
     TFishkaImage* token_;
     TokenLayer* layer_;
     std::size_t index_;
@@ -161,14 +168,47 @@ class TokenLayer {
   // EndRunView's token steps: every token loses its element and is released; TokenCount is 0.
   void ReleaseAll();
 
-  // For views: hold this lock while reading tokens from another thread.
-  std::unique_lock<std::mutex> LockForReading() const { return std::unique_lock(mutex_); }
+  // For views: hold this lock while reading tokens from another thread. The run's own thread
+  // gets it at once, also while it holds the layer.
+  std::unique_lock<std::timed_mutex> LockForReading() const;
+  // The same, waiting at most `wait` for the run to let go: the lock is not owned when it did not.
+  std::unique_lock<std::timed_mutex> TryLockForReading(std::chrono::microseconds wait) const;
+
+  // The run's thread, while a view reads from another (SetReadFromOtherThreads): the lock is held
+  // from here to the end of the scope, and the writes in between take it no more. A reader that
+  // waits is let in at the next write. Nothing happens when no view reads from another thread or
+  // the layer is held already.
+  class Hold {
+   public:
+    explicit Hold(TokenLayer& layer);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TokenLayer* layer_ = nullptr;
+  };
+  // The run's thread, around anything that waits for the reading thread (a view's message box):
+  // a held lock is let go for the scope, or the two threads would wait for each other.
+  class Unheld {
+   public:
+    explicit Unheld(TokenLayer& layer);
+    ~Unheld();
+    Unheld(const Unheld&) = delete;
+    Unheld& operator=(const Unheld&) = delete;
+
+   private:
+    TokenLayer* layer_ = nullptr;
+  };
   // Whether a view reads the tokens from another thread while the run writes them (true
   // unless told otherwise): only then do the run's writes take the lock.
   void SetReadFromOtherThreads(bool read) { readFromOtherThreads_ = read; }
   // Numbers of the tokens created or changed since the last call, ascending, each once; a view
   // redraws only these. Also true on the first call after ReleaseAll (see Released).
   std::vector<int> TakeChanges();
+  // The same, in no particular order, under a lock of LockForReading or TryLockForReading that
+  // the caller holds (and owns, unless it is the run's own thread).
+  std::vector<int> TakeChanges(const std::unique_lock<std::timed_mutex>& reading);
   // Rises with every change; equal values mean nothing changed in between.
   std::uint64_t ChangeSerial() const { return changeSerial_; }
   // The serial of the token's last change (its creation at first); the token must exist.
@@ -190,9 +230,20 @@ class TokenLayer {
   static std::string NameOf(int tokenNumber);
 
  private:
-  std::unique_lock<std::mutex> LockForWriting() {
+  std::unique_lock<std::timed_mutex> LockForWriting() {
+    if (held_) {
+      LetWaitingReaderIn();
+      return std::unique_lock(mutex_, std::defer_lock);
+    }
     return readFromOtherThreads_ ? std::unique_lock(mutex_) : std::unique_lock(mutex_, std::defer_lock);
   }
+  // While the run holds the lock: a reader that waits for it gets it now, between two writes.
+  void LetWaitingReaderIn() {
+    if (readerWaiting_.load(std::memory_order_relaxed)) LetReaderIn();
+  }
+  void LetReaderIn();
+  void TakeHold();
+  void LetGoOfHold();
   void MarkChanged(int tokenNumber, bool countsOnly = false) {
     lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
     if (!countsOnly) lastOtherChange_[static_cast<std::size_t>(tokenNumber - 1)] = changeSerial_;
@@ -241,7 +292,10 @@ class TokenLayer {
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
-  mutable std::mutex mutex_;
+  mutable std::timed_mutex mutex_;
+  bool held_ = false;  // the run's thread only: it holds mutex_ (Hold)
+  std::atomic<std::thread::id> holder_{};  // the thread that holds mutex_ through Hold
+  mutable std::atomic<bool> readerWaiting_{false};
 };
 
 }  // namespace kaldo
