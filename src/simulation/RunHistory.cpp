@@ -431,7 +431,6 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
   };
   // Most tokens changed their counts alone; they are recorded from the counts the layer keeps
   // side by side, into room reserved for all of them, without reading the tokens.
-  const std::uint64_t* const lastChange = tokens.LastChanges();
   const std::uint64_t* const lastOther = tokens.LastOtherChanges();
   const TokenCounts* const now = tokens.AllCounts();
   TokenCounts* const recorded = counts_.data();
@@ -441,11 +440,8 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
   Byte* out = scratch_.data() + scratchSize_;
   int last = lastNumber_;
   for (const int number : lastVisible_) {
+    // An unchanged token has the counts recorded: it is passed over below like any other.
     const auto k = static_cast<std::size_t>(number - 1);
-    if (lastChange[k] <= serial) {
-      nextVisible_.push_back(number);
-      continue;
-    }
     if (lastOther[k] > serial) {
       scratchSize_ = static_cast<std::size_t>(out - scratch_.data());
       lastNumber_ = last;

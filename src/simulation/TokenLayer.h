@@ -219,9 +219,8 @@ class TokenLayer {
   // The token's counts, the same as its fields, kept side by side for all tokens: reading them
   // for many tokens touches far less memory than reading the tokens. The token must exist.
   const TokenCounts& CountsOf(int k) const { return counts_[static_cast<std::size_t>(k - 1)]; }
-  // For walking many tokens: the serials of LastChange and LastOtherChange and the counts of
-  // CountsOf, token k at k - 1.
-  const std::uint64_t* LastChanges() const { return lastChange_.data(); }
+  // For walking many tokens: the serials of LastOtherChange and the counts of CountsOf, token k
+  // at k - 1.
   const std::uint64_t* LastOtherChanges() const { return lastOtherChange_.data(); }
   const TokenCounts* AllCounts() const { return counts_.data(); }
   // True once ReleaseAll has run, until the next TakeChanges.
