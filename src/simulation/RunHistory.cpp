@@ -395,21 +395,40 @@ void RunHistory::TakeWhole(TaktSnapshot& snapshot, const TokenLayer& tokens) {
   const TaktSnapshot* earlier = lastWhole_.get();
   if (earlier != nullptr && (earlier->tokenSize_ != snapshot.tokenSize_ || tokens.TokenCount() < lastTokenCount_))
     earlier = nullptr;
+  // One whose counts alone changed gets the new counts in front of the rest of its bytes there.
   std::size_t records = 0;
   auto add = [&](int number, bool wasVisible) {
-    const bool unchanged = wasVisible && earlier != nullptr && tokens.LastChange(number) <= wholeSerial_;
+    const bool kept = wasVisible && earlier != nullptr && tokens.LastOtherChange(number) <= wholeSerial_;
+    const bool unchanged = kept && tokens.LastChange(number) <= wholeSerial_;
     const TFishkaImage* t = nullptr;
-    if (!unchanged) {
+    if (!kept) {
       t = tokens.Token(number);
       if (t == nullptr || !t->Visible) return;
     }
     PutRecordNumber(snapshot, number, records);
     Body& body = bodyOf_[static_cast<std::size_t>(number)];
     const std::size_t start = scratchSize_;
+    const Byte* const was = kept ? earlier->stream_.get() + body.offset : nullptr;
     if (unchanged) {
       Reserve(body.length);
-      std::memcpy(scratch_.data() + scratchSize_, earlier->stream_.get() + body.offset, body.length);
+      std::memcpy(scratch_.data() + scratchSize_, was, body.length);
       scratchSize_ += body.length;
+    } else if (kept) {
+      // The body's header byte, its four counts, then the rest.
+      const Byte* rest = was + 1;
+      for (int i = 0; i < 4; ++i) GetNumber(rest);
+      const auto restLength = static_cast<std::size_t>(was + body.length - rest);
+      Reserve(1 + 4 * 5 + restLength);
+      const TokenCounts& now = tokens.CountsOf(number);
+      Byte* out = scratch_.data() + scratchSize_;
+      *out++ = *was;
+      out = PutSigned(out, now.Zadergka);
+      out = PutSigned(out, now.Znashenie);
+      out = PutSigned(out, now.SumZader);
+      out = PutSigned(out, now.TaktProc);
+      std::memcpy(out, rest, restLength);
+      scratchSize_ = static_cast<std::size_t>(out + restLength - scratch_.data());
+      counts_[static_cast<std::size_t>(number)] = now;
     } else {
       Encode(*t, snapshot.tokenSize_);
     }

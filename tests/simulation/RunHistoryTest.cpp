@@ -50,6 +50,7 @@ std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const Run
 
 struct ExampleRun : RunFixture {
   explicit ExampleRun(const std::string& name) {
+    if (name.empty()) return;  // a net built by the test
     NoProgress progress;
     const std::string base = std::string(KALDO_EXAMPLES) + "/" + name;
     if (!LoadModelFile(base + ".ALF", net, progress).Ok()) ADD_FAILURE() << name;
@@ -94,12 +95,29 @@ std::vector<HeldToken> Held(const TaktSnapshot& s) {
 TEST(RunHistory, EveryTaktKeptReadsLaterAsItWasRecorded) {
   // Snapshots of changes are read back through the snapshots before them, also once the ring no
   // longer shows those.
-  for (const char* name : {"bank", "router", "assembly", "attributes"}) {
+  // "waiting": a queue whose tokens wait 25 takts at its transition, so that many tokens keep
+  // their place across whole snapshots while their counts change.
+  for (const char* name : {"bank", "router", "assembly", "attributes", "waiting"}) {
     for (const HistoryLimits limits : {HistoryLimits{}, HistoryLimits{5, kHistoryMemoryCap}, HistoryLimits{1000, 4000}}) {
-      ExampleRun r(name);
+      const bool waiting = std::string(name) == "waiting";
+      ExampleRun r(waiting ? "" : name);
+      if (waiting) {
+        auto& mark = r.build.Add(kMark);
+        auto& queue = r.build.Add(kOval);
+        auto& wait = r.build.Add(kPerexod, 25);
+        auto& place = r.build.Add(kCircle);
+        auto& sink = r.build.Add(kPerexod);
+        r.build.Arc(mark, queue);
+        r.build.Chain({&queue, &wait, &place, &sink});
+        r.unit = MakeUnit({});
+      }
       r.history = limits;
       std::vector<std::vector<HeldToken>> recorded;
-      r.view.onTakt = [&](int) { recorded.push_back(Held(*r.run->History()->Latest())); };
+      r.view.onTakt = [&](int takt) {
+        const auto latest = r.run->History()->Latest();
+        EXPECT_EQ(Difference(*latest, r.run->Tokens(), *r.run->History(), r.net), "") << name << " takt " << takt;
+        recorded.push_back(Held(*latest));
+      };
       r.Run(r.unit, 60);
       const RunHistory& history = *r.run->History();
       const std::string label = std::string(name) + ", " + std::to_string(limits.takts) + " takts";
