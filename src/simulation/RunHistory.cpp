@@ -26,6 +26,9 @@ constexpr unsigned kChangedSumZader = 4;
 constexpr unsigned kChangedTaktProc = 8;
 constexpr unsigned kChangedBody = 16;
 constexpr unsigned kChangedRemoved = 32;
+// The counts changed as in the counts record before, whose differences are not written again.
+// The first counts record after an anchor never says so, so that reading may start there.
+constexpr unsigned kChangedAsBefore = 64;
 
 // Numbers in groups of 7 bits, low first; signed ones folded so that small negatives stay short.
 Byte* PutNumber(Byte* out, std::uint64_t value) {
@@ -83,13 +86,22 @@ int Added(int value, std::uint32_t difference) {
   return static_cast<int>(static_cast<std::uint32_t>(value) + difference);
 }
 
-// Reads the counts' differences `header` names, adding them to `counts`.
-const Byte* AddCounts(const Byte* in, unsigned header, std::uint32_t counts[4]) {
-  for (int i = 0; i < 4; ++i) {
-    if (header & (1U << i)) counts[i] += static_cast<std::uint32_t>(GetSigned(in));
+// Reads the counts records of a stream of changes in order, from its start or an anchor.
+class CountsReader {
+ public:
+  // The differences of the record `header` begins, added to `counts`.
+  const Byte* Add(const Byte* in, unsigned header, std::uint32_t counts[4]) {
+    if ((header & kChangedAsBefore) == 0) {
+      for (int i = 0; i < 4; ++i)
+        differences_[i] = header & (1U << i) ? static_cast<std::uint32_t>(GetSigned(in)) : 0;
+    }
+    for (int i = 0; i < 4; ++i) counts[i] += differences_[i];
+    return in;
   }
-  return in;
-}
+
+ private:
+  std::uint32_t differences_[4] = {};
+};
 
 void ApplyCounts(TokenFields& token, const std::uint32_t counts[4]) {
   token.Zadergka = Added(token.Zadergka, counts[0]);
@@ -185,6 +197,7 @@ std::vector<TokenFields> TaktSnapshot::AllTokens(bool texts) const {
     const Byte* in = changes.stream_.get();
     const Byte* const end = in + changes.streamSize_;
     int number = 0;
+    CountsReader reader;
     while (in < end) {
       number += static_cast<int>(GetNumber(in));
       const auto header = static_cast<unsigned>(GetNumber(in));
@@ -199,7 +212,7 @@ std::vector<TokenFields> TaktSnapshot::AllTokens(bool texts) const {
         i += held;
       } else if (held) {
         std::uint32_t counts[4] = {};
-        in = AddCounts(in, header, counts);
+        in = reader.Add(in, header, counts);
         ApplyCounts(tokens[i], counts);
         next.push_back(std::move(tokens[i++]));
       } else {
@@ -253,6 +266,7 @@ TaktSnapshot::Record TaktSnapshot::FindRecord(int number, TokenFields& token, st
   const Byte* in = stream_.get() + anchor.offset;
   const Byte* const end = stream_.get() + streamSize_;
   int at = anchor.previous;
+  CountsReader reader;
   while (in < end) {
     at += static_cast<int>(GetNumber(in));
     if (at > number) break;
@@ -267,7 +281,7 @@ TaktSnapshot::Record TaktSnapshot::FindRecord(int number, TokenFields& token, st
       }
     } else {
       std::uint32_t ignored[4] = {};
-      in = AddCounts(in, header, at == number ? counts : ignored);
+      in = reader.Add(in, header, at == number ? counts : ignored);
       if (at == number) return Record::Counts;
     }
   }
@@ -381,8 +395,10 @@ void RunHistory::Reserve(std::size_t bytes) {
 constexpr std::size_t kMostRecordBytes = 10 + 1 + 4 * 5;
 
 void RunHistory::PutRecordNumber(TaktSnapshot& snapshot, int number, std::size_t& records) {
-  if (records++ % TaktSnapshot::kAnchorEvery == 0)
+  if (records++ % TaktSnapshot::kAnchorEvery == 0) {
     snapshot.anchors_.push_back(TaktSnapshot::Anchor{number, lastNumber_, scratchSize_});
+    countsBefore_ = 0;
+  }
   Reserve(kMostRecordBytes);
   scratchSize_ = static_cast<std::size_t>(
       PutNumber(scratch_.data() + scratchSize_, static_cast<std::uint64_t>(number - lastNumber_)) - scratch_.data());
@@ -484,15 +500,26 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
                             (t.SumZader != was.SumZader ? kChangedSumZader : 0) |
                             (t.TaktProc != was.TaktProc ? kChangedTaktProc : 0);
     if (header == 0) continue;  // written back to what it was
-    if (records++ % TaktSnapshot::kAnchorEvery == 0)
+    if (records++ % TaktSnapshot::kAnchorEvery == 0) {
       snapshot.anchors_.push_back(TaktSnapshot::Anchor{number, last, static_cast<std::size_t>(out - scratch_.data())});
+      countsBefore_ = 0;
+    }
     out = PutNumber(out, static_cast<std::uint64_t>(number - last));
     last = number;
-    *out++ = static_cast<Byte>(header);
-    if (header & kChangedZadergka) out = PutSigned(out, static_cast<int>(Difference(t.Zadergka, was.Zadergka)));
-    if (header & kChangedZnashenie) out = PutSigned(out, static_cast<int>(Difference(t.Znashenie, was.Znashenie)));
-    if (header & kChangedSumZader) out = PutSigned(out, static_cast<int>(Difference(t.SumZader, was.SumZader)));
-    if (header & kChangedTaktProc) out = PutSigned(out, static_cast<int>(Difference(t.TaktProc, was.TaktProc)));
+    // In a takt where every waiting token counts one more turn, the records repeat each other.
+    const std::uint32_t differences[4] = {Difference(t.Zadergka, was.Zadergka), Difference(t.Znashenie, was.Znashenie),
+                                          Difference(t.SumZader, was.SumZader), Difference(t.TaktProc, was.TaktProc)};
+    if (header == countsBefore_ && differences[0] == differencesBefore_[0] && differences[1] == differencesBefore_[1] &&
+        differences[2] == differencesBefore_[2] && differences[3] == differencesBefore_[3]) {
+      *out++ = static_cast<Byte>(header | kChangedAsBefore);
+    } else {
+      *out++ = static_cast<Byte>(header);
+      for (unsigned i = 0; i < 4; ++i) {
+        if (header & (1U << i)) out = PutSigned(out, static_cast<int>(differences[i]));
+        differencesBefore_[i] = differences[i];
+      }
+      countsBefore_ = header;
+    }
     was = t;
   }
   scratchSize_ = static_cast<std::size_t>(out - scratch_.data());

@@ -221,6 +221,10 @@ class RunHistory {
   int sinceWhole_ = 0;
   std::size_t changesSinceWhole_ = 0;
   std::vector<TokenCounts> counts_;
+  // The stream's last counts record that wrote its differences (its header, 0 for none since
+  // the last anchor), which the next may repeat.
+  unsigned countsBefore_ = 0;
+  std::uint32_t differencesBefore_[4] = {};
   int lastTakt_ = -1;
   bool overCap_ = false;  // the ring outgrew its memory with only the latest snapshots' group left
 

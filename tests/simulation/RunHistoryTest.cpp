@@ -95,20 +95,23 @@ std::vector<HeldToken> Held(const TaktSnapshot& s) {
 TEST(RunHistory, EveryTaktKeptReadsLaterAsItWasRecorded) {
   // Snapshots of changes are read back through the snapshots before them, also once the ring no
   // longer shows those.
-  // "waiting": a queue whose tokens wait 25 takts at its transition, so that many tokens keep
-  // their place across whole snapshots while their counts change.
+  // "waiting": queues whose tokens wait at their transitions (25 and 100 takts), so that many
+  // tokens keep their place across whole snapshots while their counts change, and a takt
+  // changes more than a hundred of them.
   for (const char* name : {"bank", "router", "assembly", "attributes", "waiting"}) {
     for (const HistoryLimits limits : {HistoryLimits{}, HistoryLimits{5, kHistoryMemoryCap}, HistoryLimits{1000, 4000}}) {
       const bool waiting = std::string(name) == "waiting";
       ExampleRun r(waiting ? "" : name);
       if (waiting) {
-        auto& mark = r.build.Add(kMark);
-        auto& queue = r.build.Add(kOval);
-        auto& wait = r.build.Add(kPerexod, 25);
-        auto& place = r.build.Add(kCircle);
-        auto& sink = r.build.Add(kPerexod);
-        r.build.Arc(mark, queue);
-        r.build.Chain({&queue, &wait, &place, &sink});
+        for (const int delay : {25, 100}) {
+          auto& mark = r.build.Add(kMark);
+          auto& queue = r.build.Add(kOval);
+          auto& wait = r.build.Add(kPerexod, delay);
+          auto& place = r.build.Add(kCircle);
+          auto& sink = r.build.Add(kPerexod);
+          r.build.Arc(mark, queue);
+          r.build.Chain({&queue, &wait, &place, &sink});
+        }
         r.unit = MakeUnit({});
       }
       r.history = limits;
