@@ -53,6 +53,7 @@ void RunBridge::Start(Net& net, const UnitSource& unit, RunRequest request) {
   errorText_.clear();
   drawn_.clear();
   drawnVisible_ = 0;
+  syncedSerial_ = 0;
   stackAt_.clear();
   latestCountOf_.clear();
   latestCounts_.clear();
@@ -95,6 +96,7 @@ std::optional<std::string> RunBridge::Release() {
   }
   drawn_.clear();
   drawnVisible_ = 0;
+  syncedSerial_ = 0;
   stackAt_.clear();
   latestCountOf_.clear();
   latestCounts_.clear();
@@ -321,14 +323,19 @@ void RunBridge::SyncTokens() {
       LeftForFrame();
       return;
     }
+    const std::uint64_t since = layer.Released() ? 0 : syncedSerial_;
     const std::vector<int> changes = layer.TakeChanges(lock);
     seen.reserve(changes.size());
     if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
       drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
+    // Most changes are waiting counts: a token whose place and visibility stayed since the last
+    // reading is not read at all. After ReleaseAll every token is new.
     for (int number : changes) {
+      if (number > layer.TokenCount() || layer.LastOtherChange(number) <= since) continue;
       const TFishkaImage* token = layer.Token(number);
-      if (token != nullptr) seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
+      seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
     }
+    syncedSerial_ = layer.ChangeSerial();
   }
   if (seen.empty()) return;
   for (const Seen& token : seen) {
