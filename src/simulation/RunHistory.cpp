@@ -466,8 +466,7 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
   };
   // Most tokens changed their counts alone; they are recorded from the counts the layer keeps
   // side by side, into room reserved for all of them, without reading the tokens.
-  const std::uint64_t* const lastOther = tokens.LastOtherChanges();
-  const TokenCounts* const now = tokens.AllCounts();
+  const TokenLayer::Brief* const briefs = tokens.Briefs();
   TokenCounts* const recorded = counts_.data();
   const std::uint64_t serial = recordedSerial_;
   const std::size_t room = lastVisible_.size() * kMostRecordBytes;
@@ -477,7 +476,7 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
   for (const int number : lastVisible_) {
     // An unchanged token has the counts recorded: it is passed over below like any other.
     const auto k = static_cast<std::size_t>(number - 1);
-    if (lastOther[k] > serial) {
+    if (briefs[k].lastOtherChange > serial) {
       scratchSize_ = static_cast<std::size_t>(out - scratch_.data());
       lastNumber_ = last;
       const TFishkaImage& t = *tokens.Token(number);
@@ -492,7 +491,7 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
       last = lastNumber_;
       continue;
     }
-    const TokenCounts& t = now[k];
+    const TokenCounts& t = briefs[k].counts;
     TokenCounts& was = recorded[k + 1];
     nextVisible_.push_back(number);
     const unsigned header = (t.Zadergka != was.Zadergka ? kChangedZadergka : 0) |

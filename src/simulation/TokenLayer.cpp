@@ -45,8 +45,7 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Visible = true;
   changedFlag_.push_back(0);
   lastChange_.push_back(0);
-  lastOtherChange_.push_back(0);
-  counts_.push_back(TokenCounts{token.Zadergka, token.Znashenie, token.SumZader, token.TaktProc});
+  briefs_.push_back(Brief{TokenCounts{token.Zadergka, token.Znashenie, token.SumZader, token.TaktProc}, 0});
   visibleNumbers_.push_back(TokenCount());
   Index(token);
   MarkChanged(TokenCount());
@@ -191,8 +190,7 @@ void TokenLayer::ReleaseAll() {
   changed_.clear();
   changedFlag_.clear();
   lastChange_.clear();
-  lastOtherChange_.clear();
-  counts_.clear();
+  briefs_.clear();
   released_ = true;
   ++changeSerial_;
 }

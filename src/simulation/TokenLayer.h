@@ -131,7 +131,7 @@ class TokenLayer {
       layer.MarkChanged(tokenNumber, countsOnly);
     }
     ~Writer() {
-      layer_->counts_[index_] = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
+      layer_->briefs_[index_].counts = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
       if (mutex_ != nullptr) mutex_->unlock();
     }
     Writer(const Writer&) = delete;
@@ -215,14 +215,17 @@ class TokenLayer {
   std::uint64_t LastChange(int k) const { return lastChange_[static_cast<std::size_t>(k - 1)]; }
   // The serial of the token's last change of anything but its counts (creation, place, removal,
   // texts, any write through Edit); the token must exist.
-  std::uint64_t LastOtherChange(int k) const { return lastOtherChange_[static_cast<std::size_t>(k - 1)]; }
+  std::uint64_t LastOtherChange(int k) const { return briefs_[static_cast<std::size_t>(k - 1)].lastOtherChange; }
   // The token's counts, the same as its fields, kept side by side for all tokens: reading them
   // for many tokens touches far less memory than reading the tokens. The token must exist.
-  const TokenCounts& CountsOf(int k) const { return counts_[static_cast<std::size_t>(k - 1)]; }
-  // For walking many tokens: the serials of LastOtherChange and the counts of CountsOf, token k
-  // at k - 1.
-  const std::uint64_t* LastOtherChanges() const { return lastOtherChange_.data(); }
-  const TokenCounts* AllCounts() const { return counts_.data(); }
+  const TokenCounts& CountsOf(int k) const { return briefs_[static_cast<std::size_t>(k - 1)].counts; }
+  // For walking many tokens: the counts of CountsOf and the serial of LastOtherChange of each,
+  // side by side, token k at k - 1.
+  struct Brief {
+    TokenCounts counts;
+    std::uint64_t lastOtherChange = 0;
+  };
+  const Brief* Briefs() const { return briefs_.data(); }
   // True once ReleaseAll has run, until the next TakeChanges.
   bool Released() const { return released_; }
 
@@ -245,7 +248,7 @@ class TokenLayer {
   void LetGoOfHold();
   void MarkChanged(int tokenNumber, bool countsOnly = false) {
     lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
-    if (!countsOnly) lastOtherChange_[static_cast<std::size_t>(tokenNumber - 1)] = changeSerial_;
+    if (!countsOnly) briefs_[static_cast<std::size_t>(tokenNumber - 1)].lastOtherChange = changeSerial_;
     auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
     if (flag != 0) return;
     flag = 1;
@@ -286,8 +289,7 @@ class TokenLayer {
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
   std::vector<std::uint64_t> lastChange_;       // per token
-  std::vector<std::uint64_t> lastOtherChange_;  // per token
-  std::vector<TokenCounts> counts_;             // per token
+  std::vector<Brief> briefs_;                   // per token
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
