@@ -207,8 +207,10 @@ std::vector<int> TokenLayer::TakeChanges() {
 }
 
 std::vector<int> TokenLayer::TakeChanges(const std::unique_lock<std::timed_mutex>& /*reading*/) {
-  std::vector<int> result;
-  result.swap(changed_);
+  // Copied, not swapped: the run's list keeps its room, so that it does not grow again from
+  // nothing (with the page faults of new memory) after every reading.
+  std::vector<int> result(changed_.begin(), changed_.end());
+  changed_.clear();
   for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
   released_ = false;
   return result;
