@@ -125,7 +125,7 @@ bool TokenLayer::IsOccupiedByTokens(const TimageS& element) const {
   return kind == kKindPerexod && visibleCount_ > 0;
 }
 
-std::unique_lock<std::timed_mutex> TokenLayer::LockForReading() const {
+std::unique_lock<std::mutex> TokenLayer::LockForReading() const {
   if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
   readerWaiting_.store(true);
   std::unique_lock lock(mutex_);
@@ -133,10 +133,16 @@ std::unique_lock<std::timed_mutex> TokenLayer::LockForReading() const {
   return lock;
 }
 
-std::unique_lock<std::timed_mutex> TokenLayer::TryLockForReading(std::chrono::microseconds wait) const {
+std::unique_lock<std::mutex> TokenLayer::TryLockForReading(std::chrono::microseconds wait) const {
   if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
+  // Tries rather than a timed wait: the run lets a waiting reader in within one write.
   readerWaiting_.store(true);
-  std::unique_lock lock(mutex_, wait);
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (!lock.owns_lock() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
+    lock.try_lock();
+  }
   readerWaiting_.store(false);
   return lock;
 }
@@ -206,7 +212,7 @@ std::vector<int> TokenLayer::TakeChanges() {
   return result;
 }
 
-std::vector<int> TokenLayer::TakeChanges(const std::unique_lock<std::timed_mutex>& /*reading*/) {
+std::vector<int> TokenLayer::TakeChanges(const std::unique_lock<std::mutex>& /*reading*/) {
   // Copied, not swapped: the run's list keeps its room, so that it does not grow again from
   // nothing (with the page faults of new memory) after every reading.
   std::vector<int> result(changed_.begin(), changed_.end());

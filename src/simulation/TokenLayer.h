@@ -140,7 +140,7 @@ class TokenLayer {
     TFishkaImage& operator*() const { return *token_; }
 
    private:
-    std::timed_mutex* mutex_;
+    std::mutex* mutex_;
     TFishkaImage* token_;
     TokenLayer* layer_;
     std::size_t index_;
@@ -170,9 +170,9 @@ class TokenLayer {
 
   // For views: hold this lock while reading tokens from another thread. The run's own thread
   // gets it at once, also while it holds the layer.
-  std::unique_lock<std::timed_mutex> LockForReading() const;
+  std::unique_lock<std::mutex> LockForReading() const;
   // The same, waiting at most `wait` for the run to let go: the lock is not owned when it did not.
-  std::unique_lock<std::timed_mutex> TryLockForReading(std::chrono::microseconds wait) const;
+  std::unique_lock<std::mutex> TryLockForReading(std::chrono::microseconds wait) const;
 
   // The run's thread, while a view reads from another (SetReadFromOtherThreads): the lock is held
   // from here to the end of the scope, and the writes in between take it no more. A reader that
@@ -208,7 +208,7 @@ class TokenLayer {
   std::vector<int> TakeChanges();
   // The same, in no particular order, under a lock of LockForReading or TryLockForReading that
   // the caller holds (and owns, unless it is the run's own thread).
-  std::vector<int> TakeChanges(const std::unique_lock<std::timed_mutex>& reading);
+  std::vector<int> TakeChanges(const std::unique_lock<std::mutex>& reading);
   // Rises with every change; equal values mean nothing changed in between.
   std::uint64_t ChangeSerial() const { return changeSerial_; }
   // The serial of the token's last change (its creation at first); the token must exist.
@@ -232,7 +232,7 @@ class TokenLayer {
   static std::string NameOf(int tokenNumber);
 
  private:
-  std::unique_lock<std::timed_mutex> LockForWriting() {
+  std::unique_lock<std::mutex> LockForWriting() {
     if (held_) {
       LetWaitingReaderIn();
       return std::unique_lock(mutex_, std::defer_lock);
@@ -293,7 +293,7 @@ class TokenLayer {
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
-  mutable std::timed_mutex mutex_;
+  mutable std::mutex mutex_;
   bool held_ = false;  // the run's thread only: it holds mutex_ (Hold)
   std::atomic<std::thread::id> holder_{};  // the thread that holds mutex_ through Hold
   mutable std::atomic<bool> readerWaiting_{false};

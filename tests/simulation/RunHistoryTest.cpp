@@ -202,7 +202,9 @@ TEST(RunHistory, TheRingKeepsWhatItsLimitsAllow) {
     EXPECT_EQ(history.At(c.oldest - 1), nullptr) << label;
     for (int t = c.oldest; t <= 30; ++t) {
       ASSERT_NE(history.At(t), nullptr) << label << " takt " << t;
-      if (c.sameSnapshots) EXPECT_EQ(history.At(t)->Bytes(), all.bytes[static_cast<std::size_t>(t)]) << label;
+      if (c.sameSnapshots) {
+        EXPECT_EQ(history.At(t)->Bytes(), all.bytes[static_cast<std::size_t>(t)]) << label;
+      }
     }
     if (c.sameSnapshots) {
       EXPECT_EQ(history.Bytes(), bytesFrom(wholeAtOrBefore(c.oldest))) << label;
