@@ -462,26 +462,34 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
     PutRecordNumber(snapshot, number, records);
     scratch_[scratchSize_++] = kChangedBody;
     Encode(t, snapshot.tokenSize_);
-    nextVisible_.push_back(number);
   };
   // Most tokens changed their counts alone; they are recorded from the counts the layer keeps
-  // side by side, into room reserved for all of them, without reading the tokens.
+  // side by side, into room reserved for all of them, without reading the tokens. What the loop
+  // writes and reads most is held in locals (the stream's bytes may alias any member).
   const TokenLayer::Brief* const briefs = tokens.Briefs();
   TokenCounts* const recorded = counts_.data();
   const std::uint64_t serial = recordedSerial_;
   const std::size_t room = lastVisible_.size() * kMostRecordBytes;
   Reserve(room);
+  nextVisible_.resize(lastVisible_.size());
+  int* const visible = nextVisible_.data();
+  std::size_t kept = 0;
   Byte* out = scratch_.data() + scratchSize_;
   int last = lastNumber_;
+  unsigned before = countsBefore_;
+  std::uint32_t beforeDifferences[4] = {differencesBefore_[0], differencesBefore_[1], differencesBefore_[2],
+                                        differencesBefore_[3]};
   for (const int number : lastVisible_) {
     // An unchanged token has the counts recorded: it is passed over below like any other.
     const auto k = static_cast<std::size_t>(number - 1);
     if (briefs[k].lastOtherChange > serial) {
       scratchSize_ = static_cast<std::size_t>(out - scratch_.data());
       lastNumber_ = last;
+      countsBefore_ = before;
       const TFishkaImage& t = *tokens.Token(number);
       if (t.Visible) {
         putBody(number, t);
+        visible[kept++] = number;
       } else {
         PutRecordNumber(snapshot, number, records);
         scratch_[scratchSize_++] = kChangedRemoved;
@@ -489,11 +497,12 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
       Reserve(room);
       out = scratch_.data() + scratchSize_;
       last = lastNumber_;
+      before = countsBefore_;
       continue;
     }
     const TokenCounts& t = briefs[k].counts;
     TokenCounts& was = recorded[k + 1];
-    nextVisible_.push_back(number);
+    visible[kept++] = number;
     const unsigned header = (t.Zadergka != was.Zadergka ? kChangedZadergka : 0) |
                             (t.Znashenie != was.Znashenie ? kChangedZnashenie : 0) |
                             (t.SumZader != was.SumZader ? kChangedSumZader : 0) |
@@ -501,31 +510,37 @@ void RunHistory::TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens) {
     if (header == 0) continue;  // written back to what it was
     if (records++ % TaktSnapshot::kAnchorEvery == 0) {
       snapshot.anchors_.push_back(TaktSnapshot::Anchor{number, last, static_cast<std::size_t>(out - scratch_.data())});
-      countsBefore_ = 0;
+      before = 0;
     }
     out = PutNumber(out, static_cast<std::uint64_t>(number - last));
     last = number;
     // In a takt where every waiting token counts one more turn, the records repeat each other.
     const std::uint32_t differences[4] = {Difference(t.Zadergka, was.Zadergka), Difference(t.Znashenie, was.Znashenie),
                                           Difference(t.SumZader, was.SumZader), Difference(t.TaktProc, was.TaktProc)};
-    if (header == countsBefore_ && differences[0] == differencesBefore_[0] && differences[1] == differencesBefore_[1] &&
-        differences[2] == differencesBefore_[2] && differences[3] == differencesBefore_[3]) {
+    if (header == before && differences[0] == beforeDifferences[0] && differences[1] == beforeDifferences[1] &&
+        differences[2] == beforeDifferences[2] && differences[3] == beforeDifferences[3]) {
       *out++ = static_cast<Byte>(header | kChangedAsBefore);
     } else {
       *out++ = static_cast<Byte>(header);
       for (unsigned i = 0; i < 4; ++i) {
         if (header & (1U << i)) out = PutSigned(out, static_cast<int>(differences[i]));
-        differencesBefore_[i] = differences[i];
+        beforeDifferences[i] = differences[i];
       }
-      countsBefore_ = header;
+      before = header;
     }
     was = t;
   }
   scratchSize_ = static_cast<std::size_t>(out - scratch_.data());
   lastNumber_ = last;
+  countsBefore_ = before;
+  for (int i = 0; i < 4; ++i) differencesBefore_[i] = beforeDifferences[i];
+  nextVisible_.resize(kept);
   for (int number = lastTokenCount_ + 1; number <= tokens.TokenCount(); ++number) {
     const TFishkaImage& t = *tokens.Token(number);
-    if (t.Visible) putBody(number, t);
+    if (t.Visible) {
+      putBody(number, t);
+      nextVisible_.push_back(number);
+    }
   }
 }
 
