@@ -263,6 +263,8 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
 
 void RunEngine::ShowRunMessage(const std::string& value) {
   runMessage_ = ArgumentText(value);
+  // The view's box waits for the user, and the view may read the tokens meanwhile.
+  const TokenLayer::Unheld unheld(tokens_);
   view_.ShowMessage(runMessage_);
 }
 
