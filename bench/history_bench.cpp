@@ -2,7 +2,9 @@
 // simulation_bench (every live token waits at its transition and takes one turn per takt) are
 // run up to about 10,000 live tokens; then each further takt is timed, and so is the snapshot
 // taken after it. The figure to watch is snapshot_percent: the snapshot's time as a share of the
-// takt's (medians of the timed takts), measured in the same run. Args: live tokens at the start of the timing, earlier takts
+// takt's (medians of the timed takts), measured in the same run. Most snapshots hold only the
+// takt's changes and every so often one holds all tokens: snapshot_mean_percent is the mean
+// snapshot, whole ones included, against the mean takt. Args: live tokens at the start of the timing, earlier takts
 // the history keeps (5: a snapshot is let go after every takt), attributes per token.
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@ using kaldo::bench::BuildChains;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kChains = 100;
-constexpr int kTimedTakts = 20;
+constexpr int kTimedTakts = 32;  // two whole snapshots and their changes
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -36,6 +38,12 @@ double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Cl
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (const double value : values) sum += value;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
 void BM_SnapshotAgainstTakt(benchmark::State& state) {
@@ -86,6 +94,8 @@ void BM_SnapshotAgainstTakt(benchmark::State& state) {
   state.counters["takt_ms"] = takt * 1e3;
   state.counters["snapshot_ms"] = snapshot * 1e3;
   state.counters["snapshot_percent"] = takt > 0 ? 100 * snapshot / takt : 0;
+  const double meanTakt = Mean(taktSeconds);
+  state.counters["snapshot_mean_percent"] = meanTakt > 0 ? 100 * Mean(snapshotSeconds) / meanTakt : 0;
   state.counters["snapshot_kB"] = static_cast<double>(bytes) / 1024;
   SetClock(nullptr);
 }

@@ -17,6 +17,7 @@ const QString kRunErrorPrefix = QStringLiteral("Моделирование ос�
 
 constexpr int kSyncIntervalMs = 16;        // one reading of the token layer per frame
 constexpr int kMovesForFullRepaint = 256;  // beyond this, one repaint of the view is cheaper
+constexpr auto kLayerWait = std::chrono::milliseconds(4);  // for the run to let the view read its tokens
 // How long the GUI thread keeps serving the run's calls before it goes back to its events (keys
 // and painting wait at most this long), and how long it waits for the next call meanwhile.
 constexpr auto kServeBudget = std::chrono::milliseconds(3);
@@ -52,6 +53,7 @@ void RunBridge::Start(Net& net, const UnitSource& unit, RunRequest request) {
   errorText_.clear();
   drawn_.clear();
   drawnVisible_ = 0;
+  syncedSerial_ = 0;
   stackAt_.clear();
   latestCountOf_.clear();
   latestCounts_.clear();
@@ -94,6 +96,7 @@ std::optional<std::string> RunBridge::Release() {
   }
   drawn_.clear();
   drawnVisible_ = 0;
+  syncedSerial_ = 0;
   stackAt_.clear();
   latestCountOf_.clear();
   latestCounts_.clear();
@@ -111,6 +114,8 @@ void RunBridge::InGuiThread(const std::function<void()>& work) {
     work();
     return;
   }
+  // The GUI thread may be waiting for the token layer the run holds through its takt.
+  const TokenLayer::Unheld unheld(run_->Tokens());
   callDone_.store(false);
   callWork_.store(&work);
   if (!guiServing_.load() && !callWakePending_.exchange(true)) waker_->Wake();
@@ -298,12 +303,13 @@ void RunBridge::SyncQueueCounts() {
 void RunBridge::SyncTokens() {
   if (!run_) return;
   TokenLayer& layer = run_->Tokens();
-  const std::vector<int> changes = layer.TakeChanges();
-  if (changes.empty()) return;
   const int side = std::max(tokenStyle_.size, 1);
   std::vector<QRect> dirty;
   bool repaintAll = false;
   // Under the layer's lock only the places are read, so that the run waits as little as can be.
+  // The run holds the lock through its takts and lets the view in at its next write; a takt that
+  // writes nothing for a while (a long procedure) leaves the tokens for a later frame rather
+  // than keep the window waiting.
   struct Seen {
     int number;
     int left;
@@ -311,16 +317,27 @@ void RunBridge::SyncTokens() {
     bool visible;
   };
   std::vector<Seen> seen;
-  seen.reserve(changes.size());
   {
-    auto lock = layer.LockForReading();
+    auto lock = layer.TryLockForReading(kLayerWait);
+    if (!lock.owns_lock()) {
+      LeftForFrame();
+      return;
+    }
+    const std::uint64_t since = layer.Released() ? 0 : syncedSerial_;
+    const std::vector<int> changes = layer.TakeChanges(lock);
+    seen.reserve(changes.size());
     if (drawn_.size() < static_cast<std::size_t>(layer.TokenCount()))
       drawn_.resize(static_cast<std::size_t>(layer.TokenCount()));
+    // Most changes are waiting counts: a token whose place and visibility stayed since the last
+    // reading is not read at all. After ReleaseAll every token is new.
     for (int number : changes) {
+      if (number > layer.TokenCount() || layer.LastOtherChange(number) <= since) continue;
       const TFishkaImage* token = layer.Token(number);
-      if (token != nullptr) seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
+      seen.push_back(Seen{number, token->Left, token->Top, token->Visible});
     }
+    syncedSerial_ = layer.ChangeSerial();
   }
+  if (seen.empty()) return;
   for (const Seen& token : seen) {
     DrawnToken& drawn = drawn_[static_cast<std::size_t>(token.number - 1)];
     const QRect rect(token.left, token.top, side, side);

@@ -176,6 +176,7 @@ class RunBridge : public QObject, public RunView {
   std::atomic<bool> progressPending_{false};
   std::vector<DrawnToken> drawn_;
   int drawnVisible_ = 0;
+  std::uint64_t syncedSerial_ = 0;  // the token layer's change serial at the last reading
   std::map<std::pair<int, int>, int> stackAt_;
 
   QTimer syncTimer_;  // reads the token layer at most once a frame

@@ -241,7 +241,7 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
       tokens_.Edit(tokenNumber)->Atrib[static_cast<std::size_t>(j)] = TrimBlanks(value);
   }
   if (const int wish = IntArgumentOf(kInstallZnak, list); wish >= 0)
-    tokens_.Edit(tokenNumber)->Znashenie = wish;
+    tokens_.EditCounts(tokenNumber)->Znashenie = wish;
   if (const std::string value = StringArgumentOf(kInstallSize, list); Present(value))
     tokens_.Edit(tokenNumber)->SizeFishka = value;
   if (const std::string value = StringArgumentOf(kShowMessage, list); Present(value))
@@ -263,6 +263,8 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
 
 void RunEngine::ShowRunMessage(const std::string& value) {
   runMessage_ = ArgumentText(value);
+  // The view's box waits for the user, and the view may read the tokens meanwhile.
+  const TokenLayer::Unheld unheld(tokens_);
   view_.ShowMessage(runMessage_);
 }
 

@@ -97,7 +97,11 @@ void TRunHeard::Execute() {
           const auto [first, second] = ProgressLines(request_.RunLength, takt);
           view_.ShowProgress(first, second);
         }
-        engine_->Takt(takt);
+        {
+          // A view reading the tokens from its own thread gets them between two writes.
+          TokenLayer::Hold hold(engine_->tokens());
+          engine_->Takt(takt);
+        }
         RecordHistory(takt, true);
         view_.TaktDone(takt);
       }

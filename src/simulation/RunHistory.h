@@ -3,6 +3,11 @@
 // paused: every visible token with all its fields and every element's run fields. They are kept
 // in a ring bounded by a number of takts and by the memory they take; the latest is always kept.
 //
+// Most snapshots hold only what changed since the takt before (in a takt where every waiting
+// token counts one more turn, just those counts); every so often one holds all tokens. Reading a
+// snapshot of changes rebuilds its takt from the last whole one before it, which it keeps: the
+// reader pays for that, not the run.
+//
 // Threads: the run's thread records; any thread reads. A snapshot never changes once recorded,
 // so a reader may keep one as long as it likes, also after the ring has let it go.
 // Texts are Windows-1251.
@@ -90,8 +95,11 @@ class TaktSnapshot {
   int CountAt(std::string_view elementName) const;
   // In the order of RunHistory::Elements.
   const std::vector<ElementRunFields>& Elements() const { return elements_; }
-  // The memory the snapshot takes.
+  // The memory the snapshot takes itself (not the snapshots before it that it keeps).
   std::size_t Bytes() const;
+  // True when it holds every token itself; false when it holds what changed since the snapshot
+  // before it.
+  bool Whole() const { return base_ == nullptr; }
 
  private:
   friend class RunHistory;
@@ -104,20 +112,35 @@ class TaktSnapshot {
     std::size_t offset;
   };
   class Reader;
+  // What a snapshot of changes says of a token.
+  enum class Record { None, Removed, Body, Counts };
+  // The token's fields after its number, from `in`; returns the byte after them.
+  const std::uint8_t* ReadBody(const std::uint8_t* in, TokenFields& token, bool texts) const;
+  // Whole snapshots: the visible token of that number.
+  std::optional<TokenFields> FindInWhole(int number) const;
+  // Snapshots of changes: their record of the token. A body goes to `token`; the counts' changes
+  // are added to `counts` (Zadergka, Znashenie, SumZader, TaktProc).
+  Record FindRecord(int number, TokenFields& token, std::uint32_t counts[4]) const;
+  // All visible tokens, ascending by number, whatever the kind of snapshot.
+  std::vector<TokenFields> AllTokens(bool texts) const;
 
   int takt_ = 0;
   bool complete_ = true;
   int tokenCount_ = 0;
   int tokenSize_ = 0;
   std::size_t visibleCount_ = 0;
-  // The visible tokens one after another, ascending by number, each in a few bytes: numbers as
-  // 7-bit groups, the element a token stands on (and came from) by its index, its corner only
-  // when it is not centred on that element, the other texts as their length and bytes.
+  // Whole snapshots: the visible tokens one after another, ascending by number, each in a few
+  // bytes: numbers as 7-bit groups, the element a token stands on (and came from) by its index,
+  // its corner only when it is not centred on that element, the other texts as their length and
+  // bytes. Snapshots of changes: one record per token changed, ascending by number: the number,
+  // what changed, then the token's whole body, or the changes of its counts, or nothing when it
+  // was removed.
   std::unique_ptr<std::uint8_t[]> stream_;
   std::size_t streamSize_ = 0;
   std::vector<Anchor> anchors_;
   std::vector<ElementRunFields> elements_;
   std::shared_ptr<const std::vector<RunElement>> names_;  // the history's elements
+  std::shared_ptr<const TaktSnapshot> base_;  // the snapshot before, for a snapshot of changes
 };
 
 class RunHistory {
@@ -146,9 +169,21 @@ class RunHistory {
   std::size_t Bytes() const;
 
  private:
-  std::shared_ptr<TaktSnapshot> Take(int takt, const TokenLayer& tokens, bool complete);
-  // A token's bytes after its number.
+  // A snapshot holds every token at least this often; and whenever the changes recorded since
+  // the last whole one have grown to this many times its size.
+  static constexpr int kWholeEvery = 16;
+  static constexpr std::size_t kChangesPerWhole = 8;
+
+  std::shared_ptr<TaktSnapshot> Take(int takt, const TokenLayer& tokens, bool complete, bool whole);
+  void TakeWhole(TaktSnapshot& snapshot, const TokenLayer& tokens);
+  void TakeChanges(TaktSnapshot& snapshot, const TokenLayer& tokens);
+  // A token's bytes after its number; notes its counts as recorded.
   void Encode(const TFishkaImage& token, int tokenSize);
+  // Starts the record of token `number` in the stream, with an anchor when one is due.
+  void PutRecordNumber(TaktSnapshot& snapshot, int number, std::size_t& records);
+  // Lets go of the snapshots at the ring's front that no takt still shown needs. Under mutex_.
+  void DropUnneeded(std::vector<std::shared_ptr<const TaktSnapshot>>& released);
+  void DropFront(std::size_t count, std::vector<std::shared_ptr<const TaktSnapshot>>& released);
   void Reserve(std::size_t bytes);
   // The index of the element named `name`, trying the one `cached` names first; -1 for none.
   int ElementOf(const std::string& name, int& cached) const;
@@ -170,19 +205,35 @@ class RunHistory {
   int lastNumber_ = 0;
   std::vector<int> placeCache_;
   std::vector<int> exitCache_;
-  // The last snapshot taken, the token layer's change serial then, and per token number where
-  // its bytes after its number lie in that snapshot's stream.
+  // The last snapshot taken and the token layer's change serial then; the last whole one, the
+  // serial then, and per token number where its bytes after its number lie in its stream; the
+  // snapshots taken since it and the bytes of their changes; per token number its counts as last
+  // recorded.
   std::shared_ptr<const TaktSnapshot> previous_;
   std::uint64_t recordedSerial_ = 0;
+  std::shared_ptr<const TaktSnapshot> lastWhole_;
+  std::uint64_t wholeSerial_ = 0;
   struct Body {
     std::size_t offset = 0;
     std::uint32_t length = 0;
   };
   std::vector<Body> bodyOf_;
+  int sinceWhole_ = 0;
+  std::size_t changesSinceWhole_ = 0;
+  std::vector<TokenCounts> counts_;
+  // The stream's last counts record that wrote its differences (its header, 0 for none since
+  // the last anchor), which the next may repeat.
+  unsigned countsBefore_ = 0;
+  std::uint32_t differencesBefore_[4] = {};
+  int lastTakt_ = -1;
+  bool overCap_ = false;  // the ring outgrew its memory with only the latest snapshots' group left
 
   mutable std::mutex mutex_;
-  std::deque<std::shared_ptr<const TaktSnapshot>> ring_;  // guarded by mutex_; ascending takts
-  std::size_t bytes_ = 0;                                 // guarded by mutex_
+  // Guarded by mutex_: ascending takts. The first `hidden_` are no longer shown; they stay while
+  // a snapshot shown is made of their changes.
+  std::deque<std::shared_ptr<const TaktSnapshot>> ring_;
+  std::size_t hidden_ = 0;
+  std::size_t bytes_ = 0;  // of every snapshot in ring_
 };
 
 }  // namespace kaldo

@@ -45,6 +45,7 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Visible = true;
   changedFlag_.push_back(0);
   lastChange_.push_back(0);
+  briefs_.push_back(Brief{TokenCounts{token.Zadergka, token.Znashenie, token.SumZader, token.TaktProc}, 0});
   visibleNumbers_.push_back(TokenCount());
   Index(token);
   MarkChanged(TokenCount());
@@ -124,6 +125,68 @@ bool TokenLayer::IsOccupiedByTokens(const TimageS& element) const {
   return kind == kKindPerexod && visibleCount_ > 0;
 }
 
+std::unique_lock<std::mutex> TokenLayer::LockForReading() const {
+  if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
+  readerWaiting_.store(true);
+  std::unique_lock lock(mutex_);
+  readerWaiting_.store(false);
+  return lock;
+}
+
+std::unique_lock<std::mutex> TokenLayer::TryLockForReading(std::chrono::microseconds wait) const {
+  if (holder_.load() == std::this_thread::get_id()) return std::unique_lock(mutex_, std::defer_lock);
+  // Tries rather than a timed wait: the run lets a waiting reader in within one write.
+  readerWaiting_.store(true);
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (!lock.owns_lock() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
+    lock.try_lock();
+  }
+  readerWaiting_.store(false);
+  return lock;
+}
+
+void TokenLayer::TakeHold() {
+  mutex_.lock();
+  held_ = true;
+  holder_.store(std::this_thread::get_id());
+}
+
+void TokenLayer::LetGoOfHold() {
+  holder_.store(std::thread::id());
+  held_ = false;
+  mutex_.unlock();
+}
+
+void TokenLayer::LetReaderIn() {
+  LetGoOfHold();
+  // The reader clears its flag once it has the lock (or gave up waiting); taking the lock again
+  // before that would most likely win it back at once.
+  while (readerWaiting_.load()) std::this_thread::yield();
+  TakeHold();
+}
+
+TokenLayer::Hold::Hold(TokenLayer& layer) {
+  if (!layer.readFromOtherThreads_ || layer.held_) return;
+  layer.TakeHold();
+  layer_ = &layer;
+}
+
+TokenLayer::Hold::~Hold() {
+  if (layer_ != nullptr) layer_->LetGoOfHold();
+}
+
+TokenLayer::Unheld::Unheld(TokenLayer& layer) {
+  if (layer.holder_.load() != std::this_thread::get_id()) return;  // held_ is the holder's to read
+  layer.LetGoOfHold();
+  layer_ = &layer;
+}
+
+TokenLayer::Unheld::~Unheld() {
+  if (layer_ != nullptr) layer_->TakeHold();
+}
+
 void TokenLayer::ReleaseAll() {
   std::unique_lock lock(mutex_);
   tokens_.clear();
@@ -133,6 +196,7 @@ void TokenLayer::ReleaseAll() {
   changed_.clear();
   changedFlag_.clear();
   lastChange_.clear();
+  briefs_.clear();
   released_ = true;
   ++changeSerial_;
 }
@@ -140,13 +204,21 @@ void TokenLayer::ReleaseAll() {
 std::vector<int> TokenLayer::TakeChanges() {
   std::vector<int> result;
   {
-    std::unique_lock lock(mutex_);
-    result.swap(changed_);
-    for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
-    released_ = false;
+    auto lock = LockForReading();
+    result = TakeChanges(lock);
   }
   // Sorted outside the lock: the run goes on meanwhile.
   std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::vector<int> TokenLayer::TakeChanges(const std::unique_lock<std::mutex>& /*reading*/) {
+  // Copied, not swapped: the run's list keeps its room, so that it does not grow again from
+  // nothing (with the page faults of new memory) after every reading.
+  std::vector<int> result(changed_.begin(), changed_.end());
+  changed_.clear();
+  for (int number : result) changedFlag_[static_cast<std::size_t>(number - 1)] = 0;
+  released_ = false;
   return result;
 }
 

@@ -3,9 +3,12 @@
 // hidden), indexed by the element they stand on so that the occupancy queries of the token rules
 // never scan all tokens. The run thread is the only writer; a view reads the layer (under
 // LockForReading) and learns which tokens changed since its last paint from TakeChanges.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +43,15 @@ struct TFishkaImage {
   int Tag = 0;                     // equals the number
   int Left = 0;  // top-left corner of the drawn circle, in working area content coordinates
   int Top = 0;
+};
+
+// The four counts of a token, as TokenLayer::CountsOf keeps them beside the token.
+struct TokenCounts {
+  int Zadergka = 0;
+  int Znashenie = 0;
+  int SumZader = 0;
+  int TaktProc = 0;
+  bool operator==(const TokenCounts&) const = default;
 };
 
 // How new tokens look; taken from the settings when the run starts (they cannot change while a
@@ -106,13 +118,20 @@ class TokenLayer {
    public:
     // Holds the layer's lock while it lives (when views read from other threads) and marks the
     // token changed.
-    Writer(TokenLayer& layer, int tokenNumber)
-        : mutex_(layer.readFromOtherThreads_ ? &layer.mutex_ : nullptr),
-          token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]) {
-      if (mutex_ != nullptr) mutex_->lock();
-      layer.MarkChanged(tokenNumber);
+    Writer(TokenLayer& layer, int tokenNumber, bool countsOnly = false)
+        : mutex_(layer.readFromOtherThreads_ && !layer.held_ ? &layer.mutex_ : nullptr),
+          token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]),
+          layer_(&layer),
+          index_(static_cast<std::size_t>(tokenNumber - 1)) {
+      if (mutex_ != nullptr) {
+        mutex_->lock();
+      } else if (layer.held_) {
+        layer.LetWaitingReaderIn();
+      }
+      layer.MarkChanged(tokenNumber, countsOnly);
     }
     ~Writer() {
+      layer_->briefs_[index_].counts = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
       if (mutex_ != nullptr) mutex_->unlock();
     }
     Writer(const Writer&) = delete;
@@ -123,8 +142,14 @@ class TokenLayer {
    private:
     std::mutex* mutex_;
     TFishkaImage* token_;
+    TokenLayer* layer_;
+    std::size_t index_;
   };
   Writer Edit(int tokenNumber) { return Writer(*this, tokenNumber); }  // the token must exist
+  // A write of the token's counts only: Zadergka, Znashenie, SumZader and TaktProc. The token's
+  // texts and place count as unchanged by it (see LastOtherChange), which is what lets a
+  // snapshot of the takt record only the counts of the many tokens that just waited.
+  Writer EditCounts(int tokenNumber) { return Writer(*this, tokenNumber, true); }
 
   // LastTokenAt: the highest-numbered visible token on the element, 0 for none (and for no
   // element).
@@ -143,18 +168,64 @@ class TokenLayer {
   // EndRunView's token steps: every token loses its element and is released; TokenCount is 0.
   void ReleaseAll();
 
-  // For views: hold this lock while reading tokens from another thread.
-  std::unique_lock<std::mutex> LockForReading() const { return std::unique_lock(mutex_); }
+  // For views: hold this lock while reading tokens from another thread. The run's own thread
+  // gets it at once, also while it holds the layer.
+  std::unique_lock<std::mutex> LockForReading() const;
+  // The same, waiting at most `wait` for the run to let go: the lock is not owned when it did not.
+  std::unique_lock<std::mutex> TryLockForReading(std::chrono::microseconds wait) const;
+
+  // The run's thread, while a view reads from another (SetReadFromOtherThreads): the lock is held
+  // from here to the end of the scope, and the writes in between take it no more. A reader that
+  // waits is let in at the next write. Nothing happens when no view reads from another thread or
+  // the layer is held already.
+  class Hold {
+   public:
+    explicit Hold(TokenLayer& layer);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TokenLayer* layer_ = nullptr;
+  };
+  // The run's thread, around anything that waits for the reading thread (a view's message box):
+  // a held lock is let go for the scope, or the two threads would wait for each other.
+  class Unheld {
+   public:
+    explicit Unheld(TokenLayer& layer);
+    ~Unheld();
+    Unheld(const Unheld&) = delete;
+    Unheld& operator=(const Unheld&) = delete;
+
+   private:
+    TokenLayer* layer_ = nullptr;
+  };
   // Whether a view reads the tokens from another thread while the run writes them (true
   // unless told otherwise): only then do the run's writes take the lock.
   void SetReadFromOtherThreads(bool read) { readFromOtherThreads_ = read; }
   // Numbers of the tokens created or changed since the last call, ascending, each once; a view
   // redraws only these. Also true on the first call after ReleaseAll (see Released).
   std::vector<int> TakeChanges();
+  // The same, in no particular order, under a lock of LockForReading or TryLockForReading that
+  // the caller holds (and owns, unless it is the run's own thread).
+  std::vector<int> TakeChanges(const std::unique_lock<std::mutex>& reading);
   // Rises with every change; equal values mean nothing changed in between.
   std::uint64_t ChangeSerial() const { return changeSerial_; }
   // The serial of the token's last change (its creation at first); the token must exist.
   std::uint64_t LastChange(int k) const { return lastChange_[static_cast<std::size_t>(k - 1)]; }
+  // The serial of the token's last change of anything but its counts (creation, place, removal,
+  // texts, any write through Edit); the token must exist.
+  std::uint64_t LastOtherChange(int k) const { return briefs_[static_cast<std::size_t>(k - 1)].lastOtherChange; }
+  // The token's counts, the same as its fields, kept side by side for all tokens: reading them
+  // for many tokens touches far less memory than reading the tokens. The token must exist.
+  const TokenCounts& CountsOf(int k) const { return briefs_[static_cast<std::size_t>(k - 1)].counts; }
+  // For walking many tokens: the counts of CountsOf and the serial of LastOtherChange of each,
+  // side by side, token k at k - 1.
+  struct Brief {
+    TokenCounts counts;
+    std::uint64_t lastOtherChange = 0;
+  };
+  const Brief* Briefs() const { return briefs_.data(); }
   // True once ReleaseAll has run, until the next TakeChanges.
   bool Released() const { return released_; }
 
@@ -162,10 +233,22 @@ class TokenLayer {
 
  private:
   std::unique_lock<std::mutex> LockForWriting() {
+    if (held_) {
+      LetWaitingReaderIn();
+      return std::unique_lock(mutex_, std::defer_lock);
+    }
     return readFromOtherThreads_ ? std::unique_lock(mutex_) : std::unique_lock(mutex_, std::defer_lock);
   }
-  void MarkChanged(int tokenNumber) {
+  // While the run holds the lock: a reader that waits for it gets it now, between two writes.
+  void LetWaitingReaderIn() {
+    if (readerWaiting_.load(std::memory_order_relaxed)) LetReaderIn();
+  }
+  void LetReaderIn();
+  void TakeHold();
+  void LetGoOfHold();
+  void MarkChanged(int tokenNumber, bool countsOnly = false) {
     lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
+    if (!countsOnly) briefs_[static_cast<std::size_t>(tokenNumber - 1)].lastOtherChange = changeSerial_;
     auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
     if (flag != 0) return;
     flag = 1;
@@ -205,11 +288,15 @@ class TokenLayer {
   int visibleCount_ = 0;
   std::vector<int> changed_;
   std::vector<std::uint8_t> changedFlag_;
-  std::vector<std::uint64_t> lastChange_;  // per token
+  std::vector<std::uint64_t> lastChange_;       // per token
+  std::vector<Brief> briefs_;                   // per token
   bool released_ = false;
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
   mutable std::mutex mutex_;
+  bool held_ = false;  // the run's thread only: it holds mutex_ (Hold)
+  std::atomic<std::thread::id> holder_{};  // the thread that holds mutex_ through Hold
+  mutable std::atomic<bool> readerWaiting_{false};
 };
 
 }  // namespace kaldo

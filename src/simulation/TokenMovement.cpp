@@ -53,12 +53,12 @@ void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
   if (answers.leadsNowhere) {
     // End of the path: a transition without outputs is a sink after its delay.
     if (tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
-      auto token = tokens_.Edit(tokenNumber);
+      auto token = tokens_.EditCounts(tokenNumber);
       token->SumZader += 1;
       token->Zadergka += 1;
       return;
     }
-    tokens_.Edit(tokenNumber)->Zadergka = 0;
+    tokens_.EditCounts(tokenNumber)->Zadergka = 0;
     RemoveToken(tokenNumber);
     measures_.Passed(*t);  // out of the net through the sink
     return;
@@ -66,7 +66,7 @@ void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
   // A token waiting at a transition without procedure: the visit only reseeds and counts.
   if (BaseOf(here.nextIndex).lines.empty() && tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
     control_.Random().Reseed();
-    auto token = tokens_.Edit(tokenNumber);
+    auto token = tokens_.EditCounts(tokenNumber);
     token->Zadergka += 1;
     token->SumZader += 1;
     return;
@@ -101,7 +101,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Ele
 
   control_.Random().Reseed();
   if (tokens_.Token(tokenNumber)->Zadergka < t.Parametr) {
-    auto token = tokens_.Edit(tokenNumber);
+    auto token = tokens_.EditCounts(tokenNumber);
     token->Zadergka += 1;
     token->SumZader += 1;
     return;
@@ -113,7 +113,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Ele
   // else of the token, so the delay is set back to 0 together with the spent wish.
   visit.d = n < 2 ? answers.next : ChooseOutput(*visit.t, g, tokenNumber);
   {
-    auto token = tokens_.Edit(tokenNumber);
+    auto token = tokens_.EditCounts(tokenNumber);
     token->Zadergka = 0;
     if (visit.d != nullptr) token->Znashenie = -1;
   }
@@ -160,7 +160,7 @@ void RunEngine::Move(Visit& visit) {
   if (!visit.copyRequest || OtherOutputsFree(*visit.t, d, takt)) {
     PlaceWithCounters(token, d, *visit.transition);
     d.TaktProc = takt;
-    tokens_.Edit(token)->TaktProc = takt;
+    tokens_.EditCounts(token)->TaktProc = takt;
   }
   const int n = visit.outputs->Count();
   if (!visit.copyRequest || n < 2) return;
@@ -206,7 +206,7 @@ void RunEngine::JoinInputs(Visit& visit) {
     ApplyBuiltins(main, d);
   }
   PlaceWithCounters(main, d, *visit.transition);
-  tokens_.Edit(main)->TaktProc = takt;
+  tokens_.EditCounts(main)->TaktProc = takt;
   d.TaktProc = takt;
 }
 

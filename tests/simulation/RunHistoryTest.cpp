@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "TestRunView.h"
 #include "model/ModelFile.h"
@@ -49,6 +50,7 @@ std::string Difference(const TaktSnapshot& s, const TokenLayer& layer, const Run
 
 struct ExampleRun : RunFixture {
   explicit ExampleRun(const std::string& name) {
+    if (name.empty()) return;  // a net built by the test
     NoProgress progress;
     const std::string base = std::string(KALDO_EXAMPLES) + "/" + name;
     if (!LoadModelFile(base + ".ALF", net, progress).Ok()) ADD_FAILURE() << name;
@@ -78,30 +80,115 @@ TEST(RunHistory, EverySnapshotHoldsTheTokensAndElementsOfItsTakt) {
   }
 }
 
+// A token as a snapshot shows it, with its own copies of the texts.
+using HeldToken = std::tuple<int, int, int, int, int, int, int, std::string, std::string, std::string, std::vector<std::string>>;
+
+std::vector<HeldToken> Held(const TaktSnapshot& s) {
+  std::vector<HeldToken> tokens;
+  for (const TokenFields& f : s.Tokens())
+    tokens.emplace_back(f.NomerCompon, f.Zadergka, f.Znashenie, f.SumZader, f.TaktProc, f.Left, f.Top,
+                        std::string(f.NamePosicii), std::string(f.AdressExit), std::string(f.SizeFishka),
+                        std::vector<std::string>(f.Atrib.begin(), f.Atrib.end()));
+  return tokens;
+}
+
+TEST(RunHistory, EveryTaktKeptReadsLaterAsItWasRecorded) {
+  // Snapshots of changes are read back through the snapshots before them, also once the ring no
+  // longer shows those.
+  // "waiting": queues whose tokens wait at their transitions (25 and 100 takts), so that many
+  // tokens keep their place across whole snapshots while their counts change, and a takt
+  // changes more than a hundred of them.
+  for (const char* name : {"bank", "router", "assembly", "attributes", "waiting"}) {
+    for (const HistoryLimits limits : {HistoryLimits{}, HistoryLimits{5, kHistoryMemoryCap}, HistoryLimits{1000, 4000}}) {
+      const bool waiting = std::string(name) == "waiting";
+      ExampleRun r(waiting ? "" : name);
+      if (waiting) {
+        for (const int delay : {25, 100}) {
+          auto& mark = r.build.Add(kMark);
+          auto& queue = r.build.Add(kOval);
+          auto& wait = r.build.Add(kPerexod, delay);
+          auto& place = r.build.Add(kCircle);
+          auto& sink = r.build.Add(kPerexod);
+          r.build.Arc(mark, queue);
+          r.build.Chain({&queue, &wait, &place, &sink});
+        }
+        r.unit = MakeUnit({});
+      }
+      r.history = limits;
+      std::vector<std::vector<HeldToken>> recorded;
+      r.view.onTakt = [&](int takt) {
+        const auto latest = r.run->History()->Latest();
+        EXPECT_EQ(Difference(*latest, r.run->Tokens(), *r.run->History(), r.net), "") << name << " takt " << takt;
+        recorded.push_back(Held(*latest));
+      };
+      r.Run(r.unit, 60);
+      const RunHistory& history = *r.run->History();
+      const std::string label = std::string(name) + ", " + std::to_string(limits.takts) + " takts";
+      ASSERT_EQ(recorded.size(), 61u) << label;
+      ASSERT_GE(history.OldestTakt(), 0) << label;
+      for (int t = history.OldestTakt(); t <= 60; ++t) {
+        const auto s = history.At(t);
+        ASSERT_NE(s, nullptr) << label << " takt " << t;
+        EXPECT_EQ(Held(*s), recorded[static_cast<std::size_t>(t)]) << label << " takt " << t;
+        for (const HeldToken& token : recorded[static_cast<std::size_t>(t)]) {
+          const auto found = s->FindToken(std::get<0>(token));
+          ASSERT_TRUE(found) << label << " takt " << t;
+          EXPECT_EQ(std::make_tuple(found->Zadergka, found->SumZader, found->TaktProc, std::string(found->NamePosicii)),
+                    std::make_tuple(std::get<1>(token), std::get<3>(token), std::get<4>(token), std::get<7>(token)))
+              << label << " takt " << t;
+        }
+      }
+    }
+  }
+}
+
 TEST(RunHistory, TheRingKeepsWhatItsLimitsAllow) {
   // The bank grows a queue: later takts hold more tokens, so their snapshots take more memory.
-  auto sizes = [] {
+  // Most snapshots hold only the takt's changes and keep the snapshots back to the last whole
+  // one; the memory counted is that of every snapshot kept, shown or not.
+  struct Unlimited {
+    std::vector<std::size_t> bytes;
+    std::vector<bool> whole;
+  };
+  const Unlimited all = [] {
     ExampleRun r("bank");
     r.history = HistoryLimits{};
     r.Run(r.unit, 30);
-    std::vector<std::size_t> bytes;
-    for (int t = 0; t <= 30; ++t) bytes.push_back(r.run->History()->At(t)->Bytes());
-    return bytes;
+    Unlimited u;
+    for (int t = 0; t <= 30; ++t) {
+      u.bytes.push_back(r.run->History()->At(t)->Bytes());
+      u.whole.push_back(r.run->History()->At(t)->Whole());
+    }
+    return u;
   }();
-  const std::size_t lastFive = sizes[26] + sizes[27] + sizes[28] + sizes[29] + sizes[30];
+  ASSERT_TRUE(all.whole[0]);
+  auto wholeAtOrBefore = [&](int takt) {
+    while (!all.whole[static_cast<std::size_t>(takt)]) --takt;
+    return takt;
+  };
+  auto bytesFrom = [&](int takt) {
+    std::size_t sum = 0;
+    for (int t = takt; t <= 30; ++t) sum += all.bytes[static_cast<std::size_t>(t)];
+    return sum;
+  };
+  const int lastWhole = wholeAtOrBefore(30);
+  ASSERT_GT(lastWhole, 0) << "30 takts need more than one whole snapshot";
+  const int wholeBefore = wholeAtOrBefore(lastWhole - 1);
+  const std::size_t lastTwoGroups = bytesFrom(wholeBefore);
   const struct {
     HistoryLimits limits;
-    int oldest;  // of the takts kept after 30 takts
+    int oldest;  // of the takts shown after 30 takts
+    bool sameSnapshots;  // as in the unlimited run
   } cases[] = {
-      {{1000, kHistoryMemoryCap}, 0},
-      {{30, kHistoryMemoryCap}, 0},
-      {{29, kHistoryMemoryCap}, 1},
-      {{5, kHistoryMemoryCap}, 25},
-      {{0, kHistoryMemoryCap}, 30},   // the latest only: no looking back
-      {{1000, 1}, 30},                // a cap below one snapshot still keeps the latest
-      {{1000, lastFive}, 26},
-      {{1000, lastFive - 1}, 27},
-      {{3, lastFive}, 27},            // the tighter limit wins
+      {{1000, kHistoryMemoryCap}, 0, true},
+      {{30, kHistoryMemoryCap}, 0, true},
+      {{29, kHistoryMemoryCap}, 1, true},
+      {{5, kHistoryMemoryCap}, 25, true},
+      {{0, kHistoryMemoryCap}, 30, true},  // the latest only: no looking back
+      {{1000, 1}, 30, false},              // a cap below one snapshot still shows the latest
+      {{1000, lastTwoGroups}, wholeBefore, true},
+      {{1000, lastTwoGroups - 1}, lastWhole, true},  // the older whole snapshot and its changes go together
+      {{3, lastTwoGroups}, 27, true},                // the tighter limit wins
   };
   for (const auto& c : cases) {
     ExampleRun r("bank");
@@ -113,13 +200,16 @@ TEST(RunHistory, TheRingKeepsWhatItsLimitsAllow) {
     EXPECT_EQ(history.Count(), static_cast<std::size_t>(31 - c.oldest)) << label;
     EXPECT_EQ(history.Latest()->Takt(), 30) << label;
     EXPECT_EQ(history.At(c.oldest - 1), nullptr) << label;
-    std::size_t kept = 0;
     for (int t = c.oldest; t <= 30; ++t) {
       ASSERT_NE(history.At(t), nullptr) << label << " takt " << t;
-      EXPECT_EQ(history.At(t)->Bytes(), sizes[static_cast<std::size_t>(t)]) << label;
-      kept += history.At(t)->Bytes();
+      if (c.sameSnapshots) {
+        EXPECT_EQ(history.At(t)->Bytes(), all.bytes[static_cast<std::size_t>(t)]) << label;
+      }
     }
-    EXPECT_EQ(history.Bytes(), kept) << label;
+    if (c.sameSnapshots) {
+      EXPECT_EQ(history.Bytes(), bytesFrom(wholeAtOrBefore(c.oldest))) << label;
+      EXPECT_LE(history.Bytes(), c.limits.bytes) << label;
+    }
   }
 }
 

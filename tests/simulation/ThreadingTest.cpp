@@ -246,6 +246,23 @@ TEST(RunThreads, StopDuringAShowMessageEndsTheRunAtTheNextTaktStart) {
   EXPECT_EQ(r.view.lastTakt, taktOfMessage);
 }
 
+TEST(RunThreads, TheTokensAreReadWhileAMessageOfTheTaktIsOpen) {
+  // The run holds the token layer through its takt; a box it waits for lets go of it.
+  ThreadedRun r(/*messageOnArrival=*/true);
+  r.view.holdMessages = true;
+  r.Start(50, /*continuous=*/true);
+  ASSERT_TRUE(r.view.WaitFor([&] { return r.view.messages == 1; }));
+  {
+    auto lock = r.run->Tokens().TryLockForReading(kPatience);
+    EXPECT_TRUE(lock.owns_lock()) << "the run kept the tokens while its message was open";
+    EXPECT_GT(r.run->Tokens().VisibleCount(), 0);
+  }
+  r.run->Stop();
+  r.view.ReleaseOneMessage();
+  r.Close();
+  EXPECT_EQ(r.view.end, RunEnd::Stopped);
+}
+
 TEST(RunThreads, CloseWhilePausedEndsWithoutAnotherTakt) {
   for (const int pausedBefore : {1, 2, 5}) {
     ThreadedRun r;
