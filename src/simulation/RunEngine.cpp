@@ -183,7 +183,7 @@ void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
 
 // ProcessMarks(t): every marking element, in number order, feeds the element it points at;
 // a mark pointing at a transition is a generator that waits the transition's Parametr.
-const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
+const std::vector<std::pair<int, std::size_t>>& RunEngine::Marks() {
   if (marks_) return *marks_;
   marks_.emplace();
   for (const NetObject& object : net_.NetList()) {
@@ -197,7 +197,8 @@ const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
     if (ec != std::errc() || end != digits.data() + digits.size()) continue;
     // Only the exact text "MARK" + i names mark i ("MARK01" does not).
     if (number < 1 || number > net_.KolMark || std::to_string(number) != digits) continue;
-    marks_->emplace_back(number, *element);
+    if (cache_.Of(**element).leadsNowhere) continue;
+    marks_->emplace_back(number, (*element)->ElementIndex);
   }
   std::sort(marks_->begin(), marks_->end());
   return *marks_;
@@ -205,8 +206,7 @@ const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
 
 void RunEngine::ProcessMarks(int takt) {
   for (const auto& [i, mark] : Marks()) {
-    const NetCache::Element& answers = cache_.Of(*mark);
-    if (answers.leadsNowhere) continue;
+    const NetCache::Element& answers = cache_.Of(mark);
     TimageS* e = answers.next;  // the element named h, the head of the mark's arc
     TimageS* head = e;
     int& counter = markCounters_[static_cast<std::size_t>(i)];
