@@ -48,16 +48,6 @@ class NetCache {
     return Learn(net_.ElementByIndex(index));
   }
 
-  // Hints to the processor (nothing changes): the answers for the element, and the answers for
-  // the element they lead to.
-  void Prefetch(std::size_t index) const {
-    if (index < elements_.size()) __builtin_prefetch(&elements_[index]);
-  }
-  void PrefetchNext(std::size_t index) const {
-    if (index >= elements_.size() || !elements_[index].known || elements_[index].next == nullptr) return;
-    if (elements_[index].nextIndex < elements_.size()) __builtin_prefetch(&elements_[elements_[index].nextIndex]);
-  }
-
   // Sets the element's delay (Parametr) and the kept copy.
   void SetDelay(TimageS& element, int delay) {
     element.Parametr = delay;

@@ -120,7 +120,6 @@ void RunEngine::Takt(int takt) {
   for (std::size_t at = 0; at < tokens_.VisibleNumbers().size(); ++at) {
     const int k = tokens_.VisibleNumbers()[at];
     if (k > n) break;
-    PrefetchTurns(at);
     const TFishkaImage* token = tokens_.Token(k);
     if (!token->Visible) continue;
     // Tokens stand only on visible elements, which a run never hides.
@@ -141,17 +140,6 @@ void RunEngine::ReleaseRun() {
   generatorOfElement_.clear();
   preparedBase_.clear();
   generatorBase_.clear();
-}
-
-// A large run's tokens and elements come from memory, not from the cache: the turns a few
-// places ahead are asked for in stages (the token, then the answers of its element, then the
-// transition it waits at), each stage reading only what an earlier one has brought in.
-void RunEngine::PrefetchTurns(std::size_t at) {
-  constexpr std::size_t kToken = 16, kAnswers = 10, kTransition = 5;
-  const std::vector<int>& numbers = tokens_.VisibleNumbers();
-  if (at + kToken < numbers.size()) tokens_.Prefetch(numbers[at + kToken]);
-  if (at + kAnswers < numbers.size()) cache_.Prefetch(tokens_.Token(numbers[at + kAnswers])->ElementIndex);
-  if (at + kTransition < numbers.size()) cache_.PrefetchNext(tokens_.Token(numbers[at + kTransition])->ElementIndex);
 }
 
 void RunEngine::RequireTokenRoom() const {

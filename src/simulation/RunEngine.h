@@ -41,7 +41,7 @@ class RunLimitReached : public RunFailure {
 };
 
 // The most tokens one run may create. Removed tokens stay (hidden) until the run's view
-// closes, some 250 bytes each, so a run that keeps creating tokens ends with a message here
+// closes, some 270 bytes each, so a run that keeps creating tokens ends with a message here
 // instead of exhausting memory.
 inline constexpr int kMaxTokensPerRun = 4'000'000;
 
@@ -154,7 +154,6 @@ class RunEngine {
   void PutValueNames(ScannedLines& list, const ProcedureBase& base, int tokenNumber, const TimageS& element);
   // VisitToken of a token standing on the element of that index.
   void VisitTokenAt(int tokenNumber, std::size_t x, int takt);
-  void PrefetchTurns(std::size_t at);
   void TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Element& answers, int takt);
   void ApplyBuiltinsOf(int tokenNumber, TimageS& element);
   TimageS* ChooseOutput(const NetCache::Links& t, int g, int tokenNumber);

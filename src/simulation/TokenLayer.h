@@ -20,8 +20,9 @@ inline constexpr Colour kTokenDefaultBrush = 16711680;  // blue
 inline constexpr Colour kTokenDefaultLinia = 0;         // black
 
 // One token. Field defaults are the declared ones; CreateToken sets the creation values. The
-// fields every turn reads stand first, together.
-struct TFishkaImage {
+// fields every turn reads stand first, together, and each token starts a cache line, so that a
+// turn that only waits reads and writes one line of its token.
+struct alignas(64) TFishkaImage {
   bool Visible = true;
   int Zadergka = -1;        // turns waited before the current transition
   int Znashenie = -1;       // output wished at the next transition; 0 or less = none
@@ -76,10 +77,6 @@ class TokenLayer {
   const std::vector<int>& VisibleNumbers() const { return visibleNumbers_; }
   void ForgetRemoved();
 
-  // Asks the processor to bring token k towards its cache (a hint; nothing changes).
-  void Prefetch(int k) const {
-    if (k >= 1 && k <= TokenCount()) __builtin_prefetch(&tokens_[static_cast<std::size_t>(k - 1)], 1);
-  }
   // The token numbered k, or null when 1 <= k <= TokenCount does not hold.
   const TFishkaImage* Token(int k) const {
     if (k < 1 || k > TokenCount()) return nullptr;
