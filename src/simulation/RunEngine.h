@@ -41,7 +41,7 @@ class RunLimitReached : public RunFailure {
 };
 
 // The most tokens one run may create. Removed tokens stay (hidden) until the run's view
-// closes, some 270 bytes each, so a run that keeps creating tokens ends with a message here
+// closes, some 250 bytes each, so a run that keeps creating tokens ends with a message here
 // instead of exhausting memory.
 inline constexpr int kMaxTokensPerRun = 4'000'000;
 
