@@ -316,7 +316,7 @@ void RunEngine::ReadGeneratorProcedureOf(TimageS& element) {
     throw RunFailure(Cp("Ошибка выражения в процедуре ") + element.ProcNameOnChange + ": " +
                      error.Message());
   }
-  if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) element.Parametr = delay;
+  if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) cache_.SetDelay(element, delay);
   if (const std::string value = StringArgumentOf(kShowMessage, list); Present(value))
     ShowRunMessage(value);
 }

@@ -31,6 +31,7 @@ const NetCache::Element& NetCache::Learn(const TimageS& element) {
   links_.push_back(std::move(links));
   answers.kind = KindLetter(element.Name);
   answers.resolution = KindLetter(element.Name2) == kKindKvad;
+  answers.delay = element.Parametr;
   answers.known = true;
   return answers;
 }

@@ -3,6 +3,8 @@
 // element's index (TimageS::ElementIndex), so that a token's turn reaches them without a look-up
 // by name. The net cannot change while a run lasts (the run's view is modal and the run writes
 // only counters that the queries do not read), so every kept answer is the query's own answer.
+// The one field of an element the run itself changes and every turn reads, its delay
+// (Parametr), is kept here too; the run changes it through SetDelay only.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@ class NetCache {
     const Links* links = nullptr;
     int outputCount = 0;
     int inputCount = 0;
+    int delay = 0;             // the element's Parametr, so that a waiting turn reads no element
     char kind = '\0';          // KindLetter(name)
     bool leadsNowhere = true;  // NextElement(name) is "-1": no visible outgoing arc
     bool resolution = false;   // Name2 names a resolution position
@@ -45,16 +48,11 @@ class NetCache {
     return Learn(net_.ElementByIndex(index));
   }
 
-  // Hints to the processor (nothing changes): the answers for the element, and the element
-  // they lead to with its delay.
-  void Prefetch(std::size_t index) const {
-    if (index < elements_.size()) __builtin_prefetch(&elements_[index]);
-  }
-  void PrefetchNext(std::size_t index) const {
-    if (index >= elements_.size() || !elements_[index].known || elements_[index].next == nullptr) return;
-    const TimageS* next = elements_[index].next;
-    __builtin_prefetch(&next->Parametr);
-    if (elements_[index].nextIndex < elements_.size()) __builtin_prefetch(&elements_[elements_[index].nextIndex]);
+  // Sets the element's delay (Parametr) and the kept copy.
+  void SetDelay(TimageS& element, int delay) {
+    element.Parametr = delay;
+    if (element.ElementIndex < elements_.size() && elements_[element.ElementIndex].known)
+      elements_[element.ElementIndex].delay = delay;
   }
 
   Net& net() { return net_; }

@@ -120,7 +120,6 @@ void RunEngine::Takt(int takt) {
   for (std::size_t at = 0; at < tokens_.VisibleNumbers().size(); ++at) {
     const int k = tokens_.VisibleNumbers()[at];
     if (k > n) break;
-    PrefetchTurns(at);
     const TFishkaImage* token = tokens_.Token(k);
     if (!token->Visible) continue;
     // Tokens stand only on visible elements, which a run never hides.
@@ -141,17 +140,6 @@ void RunEngine::ReleaseRun() {
   generatorOfElement_.clear();
   preparedBase_.clear();
   generatorBase_.clear();
-}
-
-// A large run's tokens and elements come from memory, not from the cache: the turns a few
-// places ahead are asked for in stages (the token, then the answers of its element, then the
-// transition it waits at), each stage reading only what an earlier one has brought in.
-void RunEngine::PrefetchTurns(std::size_t at) {
-  constexpr std::size_t kToken = 16, kAnswers = 10, kTransition = 5;
-  const std::vector<int>& numbers = tokens_.VisibleNumbers();
-  if (at + kToken < numbers.size()) tokens_.Prefetch(numbers[at + kToken]);
-  if (at + kAnswers < numbers.size()) cache_.Prefetch(tokens_.Token(numbers[at + kAnswers])->ElementIndex);
-  if (at + kTransition < numbers.size()) cache_.PrefetchNext(tokens_.Token(numbers[at + kTransition])->ElementIndex);
 }
 
 void RunEngine::RequireTokenRoom() const {
@@ -183,7 +171,7 @@ void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
 
 // ProcessMarks(t): every marking element, in number order, feeds the element it points at;
 // a mark pointing at a transition is a generator that waits the transition's Parametr.
-const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
+const std::vector<std::pair<int, std::size_t>>& RunEngine::Marks() {
   if (marks_) return *marks_;
   marks_.emplace();
   for (const NetObject& object : net_.NetList()) {
@@ -197,7 +185,8 @@ const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
     if (ec != std::errc() || end != digits.data() + digits.size()) continue;
     // Only the exact text "MARK" + i names mark i ("MARK01" does not).
     if (number < 1 || number > net_.KolMark || std::to_string(number) != digits) continue;
-    marks_->emplace_back(number, *element);
+    if (cache_.Of(**element).leadsNowhere) continue;
+    marks_->emplace_back(number, (*element)->ElementIndex);
   }
   std::sort(marks_->begin(), marks_->end());
   return *marks_;
@@ -205,8 +194,7 @@ const std::vector<std::pair<int, TimageS*>>& RunEngine::Marks() {
 
 void RunEngine::ProcessMarks(int takt) {
   for (const auto& [i, mark] : Marks()) {
-    const NetCache::Element& answers = cache_.Of(*mark);
-    if (answers.leadsNowhere) continue;
+    const NetCache::Element& answers = cache_.Of(mark);
     TimageS* e = answers.next;  // the element named h, the head of the mark's arc
     TimageS* head = e;
     int& counter = markCounters_[static_cast<std::size_t>(i)];

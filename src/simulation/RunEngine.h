@@ -154,7 +154,6 @@ class RunEngine {
   void PutValueNames(ScannedLines& list, const ProcedureBase& base, int tokenNumber, const TimageS& element);
   // VisitToken of a token standing on the element of that index.
   void VisitTokenAt(int tokenNumber, std::size_t x, int takt);
-  void PrefetchTurns(std::size_t at);
   void TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Element& answers, int takt);
   void ApplyBuiltinsOf(int tokenNumber, TimageS& element);
   TimageS* ChooseOutput(const NetCache::Links& t, int g, int tokenNumber);
@@ -183,7 +182,7 @@ class RunEngine {
   void SetAttributes(int tokenNumber, const std::string& value);
   void TakeUnitText();
   void ResetElementsForRun();
-  const std::vector<std::pair<int, TimageS*>>& Marks();
+  const std::vector<std::pair<int, std::size_t>>& Marks();
   void CreateStartingTokens();
   // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
   // cross-thread call, too dear to make for every turn that moved nothing.
@@ -208,10 +207,11 @@ class RunEngine {
   // The unit text and the procedure table indexed, once per run (they are fixed while it lasts).
   std::optional<Inliner> inliner_;
   std::vector<int> markCounters_;
-  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending,
-  // with that element: the only ones ProcessMarks can act on. KolMark may be far above the marks
-  // a net holds.
-  std::optional<std::vector<std::pair<int, TimageS*>>> marks_;
+  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists that leads
+  // somewhere, ascending, with that element's index: the only ones ProcessMarks can act on.
+  // KolMark may be far above the marks a net holds, and a mark without a visible outgoing arc
+  // feeds nothing in any takt.
+  std::optional<std::vector<std::pair<int, std::size_t>>> marks_;
   std::optional<StatisticsFile> statLog_;
   std::string runMessage_;
   int takt_ = 0;

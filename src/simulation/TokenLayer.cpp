@@ -33,7 +33,7 @@ int TokenLayer::CreateToken(int x, int y, const TimageS& element) {
   token.Name = std::string(name, static_cast<std::size_t>(end - name));
   token.Tag = token.NomerCompon;
   token.NamePosicii = element.Name;
-  token.ElementIndex = element.ElementIndex;
+  token.ElementIndex = static_cast<std::uint32_t>(element.ElementIndex);
   token.Zadergka = 0;
   token.Znashenie = 0;
   token.SumZader = 0;
@@ -74,7 +74,7 @@ void TokenLayer::PlaceToken(const TimageS* element, int tokenNumber) {
   t.Left = place.x;
   t.Top = place.y;
   t.NamePosicii = element->Name;
-  t.ElementIndex = element->ElementIndex;
+  t.ElementIndex = static_cast<std::uint32_t>(element->ElementIndex);
   Index(t);
   MarkChanged(tokenNumber);
 }

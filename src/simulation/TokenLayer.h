@@ -22,16 +22,18 @@ inline constexpr std::string_view kTokenNamePrefix = "Fishka";
 inline constexpr Colour kTokenDefaultBrush = 16711680;  // blue
 inline constexpr Colour kTokenDefaultLinia = 0;         // black
 
-// One token. Field defaults are the declared ones; CreateToken sets the creation values. The
-// fields every turn reads stand first, together.
-struct TFishkaImage {
-  bool Visible = true;
+// One token. Field defaults are the declared ones; CreateToken sets the creation values. What
+// a turn that only waits reads and writes stands first, in 16 bytes that start every token on a
+// 16-byte boundary, so that such a turn touches one cache line of its token; the other fields
+// of a turn follow.
+struct alignas(16) TFishkaImage {
+  std::uint32_t ElementIndex = 0;  // TimageS::ElementIndex of the element named by NamePosicii
   int Zadergka = -1;        // turns waited before the current transition
-  int Znashenie = -1;       // output wished at the next transition; 0 or less = none
   int SumZader = 0;         // all turns waited
+  bool Visible = true;
+  int Znashenie = -1;       // output wished at the next transition; 0 or less = none
   int TaktProc = 0;         // takt of the token's last move
   int NomerCompon = 0;      // token number
-  std::size_t ElementIndex = 0;  // TimageS::ElementIndex of the element named by NamePosicii
   std::string NamePosicii;  // element the token stands on
   std::string AdressExit;   // where the token was created
   std::string SizeFishka;   // size value handled by procedures (not the drawn size)
@@ -88,10 +90,6 @@ class TokenLayer {
   const std::vector<int>& VisibleNumbers() const { return visibleNumbers_; }
   void ForgetRemoved();
 
-  // Asks the processor to bring token k towards its cache (a hint; nothing changes).
-  void Prefetch(int k) const {
-    if (k >= 1 && k <= TokenCount()) __builtin_prefetch(&tokens_[static_cast<std::size_t>(k - 1)], 1);
-  }
   // The token numbered k, or null when 1 <= k <= TokenCount does not hold.
   const TFishkaImage* Token(int k) const {
     if (k < 1 || k > TokenCount()) return nullptr;

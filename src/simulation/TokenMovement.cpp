@@ -52,7 +52,7 @@ void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
   if (answers.kind != kKindPerexod) return;
   if (answers.leadsNowhere) {
     // End of the path: a transition without outputs is a sink after its delay.
-    if (tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
+    if (tokens_.Token(tokenNumber)->Zadergka < answers.delay) {
       auto token = tokens_.EditCounts(tokenNumber);
       token->SumZader += 1;
       token->Zadergka += 1;
@@ -64,7 +64,7 @@ void RunEngine::VisitTokenAt(int tokenNumber, std::size_t x, int takt) {
     return;
   }
   // A token waiting at a transition without procedure: the visit only reseeds and counts.
-  if (BaseOf(here.nextIndex).lines.empty() && tokens_.Token(tokenNumber)->Zadergka < t->Parametr) {
+  if (BaseOf(here.nextIndex).lines.empty() && tokens_.Token(tokenNumber)->Zadergka < answers.delay) {
     control_.Random().Reseed();
     auto token = tokens_.EditCounts(tokenNumber);
     token->Zadergka += 1;
@@ -92,7 +92,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Ele
       visit.copyRequest = StringArgumentOf(kCreateFishka, list).empty();
       const int wish = tokens_.Token(tokenNumber)->Znashenie;
       g = wish > 0 ? wish : IntArgumentOf(kInstallPosition, list);
-      if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) t.Parametr = delay;
+      if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) cache_.SetDelay(t, delay);
       if (g > n) g = n;
     } else {
       visit.sumSizeRequested = StringArgumentOf(kSumSize, list) != kNoStringArgument;

@@ -121,6 +121,25 @@ TEST(Builtins, GeneratorProcedureInstallsItsOwnDelay) {
   EXPECT_EQ(created, (std::vector<int>{0, 0, 1, 1, 1, 2}));
 }
 
+// A token waits at a sink for the sink's delay as it stands in each takt: here the delay of a
+// generator sink, which its procedure raises from 1 to 4 in takt 2, after the token's first turn.
+TEST(Builtins, TokensAtAGeneratorSinkWaitTheDelayItsProcedureInstalled) {
+  RunFixture f;
+  auto& feeder = f.build.Add(kMark);
+  auto& mark = f.build.Add(kMark);
+  auto& c = f.build.Add(kCircle);
+  auto& gen = f.build.Add(kPerexod, 1, Header("G"));
+  f.build.Chain({&feeder, &c, &gen});
+  f.build.Arc(mark, gen);
+  std::vector<int> waited;  // token 1's Zadergka after each takt, -1 once it has left
+  f.view.onTakt = [&](int takt) {
+    if (takt > 0) waited.push_back(f.Token(1).Visible ? f.Token(1).Zadergka : -1);
+  };
+  f.Run(MakeUnit({}, {{Header("G"), {"Install_Parametr := 4;"}}}), 7);
+  EXPECT_EQ(gen.Parametr, 4);
+  EXPECT_EQ(waited, (std::vector<int>{0, 1, 2, 3, 4, -1, -1}));
+}
+
 TEST(Builtins, CreateFishkaOneNamingNoElementCreatesNothing) {
   RunFixture f;
   f.build.Add(kCircle);
