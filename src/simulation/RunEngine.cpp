@@ -165,10 +165,11 @@ int RunEngine::CreateTokenOn(TimageS& element, std::string_view adressExit) {
   RequireTokenRoom();
   const int number = tokens_.CreateToken(element.Left + element.Width / 2,
                                          element.Top + element.Height / 2, element);
-  static const std::string kZero = "0";
+  const std::size_t attributes = static_cast<std::size_t>(settings_.KolAtribFishki) + 1;
+  if (zeros_.size() != attributes) zeros_ = TokenAttributes(attributes, "0");
   {
     auto token = tokens_.Edit(number);
-    token->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, kZero);
+    token->Atrib = zeros_;
     token->AdressExit = adressExit;
   }
   measures_.Created(number, element);

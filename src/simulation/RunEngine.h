@@ -229,6 +229,9 @@ class RunEngine {
   // "Return_ZnazhFishka[j]" and "Install__Atrib[j]" for j = 0 .. KolAtribFishki.
   std::vector<std::string> attributeValueNames_;
   std::vector<std::string> installAtribNames_;
+  // The attribute values of a new token (KolAtribFishki + 1 values "0"), shared by every new
+  // token until it writes one.
+  TokenAttributes zeros_;
 };
 
 }  // namespace kaldo
