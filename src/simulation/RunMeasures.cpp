@@ -77,6 +77,20 @@ std::vector<HistogramBin> SojournHistogram(const SojournMeasures& sojourn, int l
 
 void RunMeasures::SeriesAccumulator::Hold(int value, int from, int to) {
   if (to < from) return;
+  // Most changes fall within the point being filled, or start the next one.
+  if (const int point = to >> shift_; point < kSeriesPoints && from >> shift_ == point) {
+    const auto at = static_cast<std::size_t>(point);
+    if (at < sum_.size()) {
+      sum_[at] += static_cast<double>(value) * (to - from + 1);
+      max_[at] = std::max(max_[at], value);
+      return;
+    }
+    if (at == sum_.size()) {
+      sum_.push_back(0.0 + static_cast<double>(value) * (to - from + 1));
+      max_.push_back(std::max(0, value));
+      return;
+    }
+  }
   // A point covers 2^shift_ takt ends: shifts instead of divisions, since this runs for every
   // change of a level.
   while ((to >> shift_) >= kSeriesPoints) Merge();
@@ -125,7 +139,7 @@ TaktSeries RunMeasures::SeriesAccumulator::Series(int lastTakt) const {
 
 // ---- levels ----
 
-void RunMeasures::Level::Set(int newValue, int takt) {
+void RunMeasures::Level::Close(int takt) {
   if (since <= takt - 1) {
     // The old value held at the takt ends since .. takt - 1.
     max = std::max(max, value);
@@ -133,7 +147,7 @@ void RunMeasures::Level::Set(int newValue, int takt) {
     if (takt > first) area += static_cast<long long>(value) * (takt - first);
     if (series != nullptr) series->Hold(value, since, takt - 1);
   }
-  value = newValue;
+  before = value;
   since = takt;
 }
 
@@ -174,67 +188,83 @@ RunMeasures::TokenRecord* RunMeasures::RecordOf(int token) {
 }
 
 void RunMeasures::EndTakt(int takt) {
-  for (const Event& event : events_) Apply(event, takt);
-  events_.clear();
+  for (const int sojourn : sojournsOfTakt_) {
+    if (sojourn >= 0 && sojourn < kDenseSojourns) {
+      if (static_cast<std::size_t>(sojourn) >= shortSojourns_.size())
+        shortSojourns_.resize(static_cast<std::size_t>(sojourn) + 1, 0);
+      shortSojourns_[static_cast<std::size_t>(sojourn)] += 1;
+    } else {
+      longSojourns_[sojourn] += 1;
+    }
+  }
+  sojournsOfTakt_.clear();
   completed_ = takt;
+  current_ = takt + 1;
+}
+
+void RunMeasures::Arrive(TokenRecord& token, int at) {
+  token.element = at;
+  token.arrived = current_;
+  if (at == kUnmeasured) return;
+  ElementState& e = elements_[static_cast<std::size_t>(at)];
+  e.Change(current_).arrivals += 1;
+  e.present.Set(e.present.value + 1, current_);
 }
 
 // A stay on the token's element ends: by a departure or a removal.
-void RunMeasures::Leave(TokenRecord& token, int takt, bool removed) {
+void RunMeasures::Leave(TokenRecord& token, bool removed) {
   if (token.element == kUnmeasured) return;
   ElementState& e = elements_[static_cast<std::size_t>(token.element)];
-  (removed ? e.removals : e.departures) += 1;
-  const int stay = takt - token.arrived;
-  e.staySum += stay;
-  e.stayMax = std::max(e.stayMax, stay);
-  e.present.Set(e.present.value - 1, takt);
+  Counts& counts = e.Change(current_);
+  (removed ? counts.removals : counts.departures) += 1;
+  const int stay = current_ - token.arrived;
+  counts.staySum += stay;
+  counts.stayMax = std::max(counts.stayMax, stay);
+  e.present.Set(e.present.value - 1, current_);
   token.element = kUnmeasured;
 }
 
-void RunMeasures::Apply(const Event& event, int takt) {
-  auto arrive = [&](TokenRecord& token, int at) {
-    token.element = at;
-    token.arrived = takt;
-    if (at == kUnmeasured) return;
-    ElementState& e = elements_[static_cast<std::size_t>(at)];
-    e.arrivals += 1;
-    e.present.Set(e.present.value + 1, takt);
-  };
-  switch (event.kind) {
-    case EventKind::Created: {
-      if (static_cast<std::size_t>(event.token) > tokens_.size())
-        tokens_.resize(static_cast<std::size_t>(event.token));
-      TokenRecord& token = tokens_[static_cast<std::size_t>(event.token - 1)];
-      token.created = takt;
-      arrive(token, event.a);
-      ++created_;
-      inNet_.Set(inNet_.value + 1, takt);
-      break;
-    }
-    case EventKind::Moved: {
-      TokenRecord* token = RecordOf(event.token);
-      if (token == nullptr) break;
-      Leave(*token, takt, false);
-      arrive(*token, event.a);
-      if (event.b != kUnmeasured) elements_[static_cast<std::size_t>(event.b)].passages += 1;
-      break;
-    }
-    case EventKind::Removed: {
-      TokenRecord* token = RecordOf(event.token);
-      if (token == nullptr) break;
-      Leave(*token, takt, true);
-      ++removed_;
-      inNet_.Set(inNet_.value - 1, takt);
-      sojourns_[takt - token->created] += 1;
-      break;
-    }
-    case EventKind::Passed:
-      if (event.a != kUnmeasured) elements_[static_cast<std::size_t>(event.a)].passages += 1;
-      break;
-    case EventKind::QueueCounted:
-      if (event.a != kUnmeasured) elements_[static_cast<std::size_t>(event.a)].queue.Set(event.token, takt);
-      break;
+void RunMeasures::OnCreated(int token, int at) {
+  if (static_cast<std::size_t>(token) == tokens_.size() + 1)
+    tokens_.emplace_back();
+  else if (static_cast<std::size_t>(token) > tokens_.size())
+    tokens_.resize(static_cast<std::size_t>(token));
+  TokenRecord& record = tokens_[static_cast<std::size_t>(token - 1)];
+  record.created = current_;
+  Arrive(record, at);
+  if (tokensTakt_ != current_) {
+    createdBefore_ = created_;
+    removedBefore_ = removed_;
+    tokensTakt_ = current_;
   }
+  ++created_;
+  inNet_.Set(inNet_.value + 1, current_);
+}
+
+void RunMeasures::OnMoved(int token, int to, int through) {
+  TokenRecord* record = RecordOf(token);
+  if (record == nullptr) return;
+  Leave(*record, false);
+  Arrive(*record, to);
+  if (through != kUnmeasured) elements_[static_cast<std::size_t>(through)].Change(current_).passages += 1;
+}
+
+void RunMeasures::OnRemoved(int token) {
+  TokenRecord* record = RecordOf(token);
+  if (record == nullptr) return;
+  Leave(*record, true);
+  if (tokensTakt_ != current_) {
+    createdBefore_ = created_;
+    removedBefore_ = removed_;
+    tokensTakt_ = current_;
+  }
+  ++removed_;
+  inNet_.Set(inNet_.value - 1, current_);
+  sojournsOfTakt_.push_back(current_ - record->created);
+}
+
+void RunMeasures::OnPassed(int transition) {
+  if (transition != kUnmeasured) elements_[static_cast<std::size_t>(transition)].Change(current_).passages += 1;
 }
 
 RunResults RunMeasures::Results() const {
@@ -242,12 +272,16 @@ RunResults RunMeasures::Results() const {
   const int t = CompletedTakts();
   const bool setUpDone = completed_ >= 0;
   r.takts = t;
-  r.created = created_;
-  r.removed = removed_;
-  r.alive = inNet_.value;
+  const bool tokensDone = tokensTakt_ <= completed_;
+  r.created = tokensDone ? created_ : createdBefore_;
+  r.removed = tokensDone ? removed_ : removedBefore_;
+  r.alive = inNet_.ValueAt(completed_);
   r.meanInNet = Ratio(inNet_.AreaUpTo(t), t);
   r.maxInNet = setUpDone ? inNet_.MaxUpTo(t) : 0;
-  r.sojourn = SojournFromCounts(sojourns_);
+  std::map<int, long long> sojourns = longSojourns_;
+  for (std::size_t takts = 0; takts < shortSojourns_.size(); ++takts)
+    if (shortSojourns_[takts] > 0) sojourns.emplace(static_cast<int>(takts), shortSojourns_[takts]);
+  r.sojourn = SojournFromCounts(std::move(sojourns));
 
   SeriesAccumulator inNet = inNetSeries_;
   if (setUpDone && inNet_.since <= t) inNet.Hold(inNet_.value, inNet_.since, t);
@@ -255,27 +289,28 @@ RunResults RunMeasures::Results() const {
 
   r.elements.reserve(elements_.size());
   for (const ElementState& e : elements_) {
+    const Counts& c = e.CountsAt(completed_);
     ElementMeasures m;
     m.name = e.element->Name;
     m.kind = e.kind;
     m.isTransition = e.kind == kKindPerexod;
     m.isQueue = e.kind == kKindOval;
     // Marking elements and transitions hold no tokens, unless a hand-edited net put some there.
-    m.holdsTokens = e.kind == kKindCircle || e.kind == kKindKvad || e.kind == kKindOval || e.arrivals > 0;
-    m.arrivals = e.arrivals;
-    m.departures = e.departures;
-    m.removals = e.removals;
-    m.presentAtEnd = e.present.value;
+    m.holdsTokens = e.kind == kKindCircle || e.kind == kKindKvad || e.kind == kKindOval || c.arrivals > 0;
+    m.arrivals = c.arrivals;
+    m.departures = c.departures;
+    m.removals = c.removals;
+    m.presentAtEnd = e.present.ValueAt(completed_);
     m.meanPresent = Ratio(e.present.AreaUpTo(t), t);
     m.maxPresent = setUpDone ? e.present.MaxUpTo(t) : 0;
-    m.stays = e.departures + e.removals;
-    m.meanStay = Ratio(e.staySum, m.stays);
-    m.maxStay = e.stayMax;
-    m.queueAtEnd = e.queue.value;
+    m.stays = c.departures + c.removals;
+    m.meanStay = Ratio(c.staySum, m.stays);
+    m.maxStay = c.stayMax;
+    m.queueAtEnd = e.queue.ValueAt(completed_);
     m.meanQueue = Ratio(e.queue.AreaUpTo(t), t);
     m.maxQueue = setUpDone ? e.queue.MaxUpTo(t) : 0;
-    m.passages = e.passages;
-    m.throughput = Ratio(e.passages, t);
+    m.passages = c.passages;
+    m.throughput = Ratio(c.passages, t);
     r.elements.push_back(std::move(m));
     if (e.kind == kKindOval) {
       SeriesAccumulator queue = *e.queue.series;

@@ -7,7 +7,9 @@
 // on the position before the sink transition.
 //
 // The events of a takt count only once the takt is complete (EndTakt): a run that fails in the
-// middle of a takt is measured up to its last completed takt. Takt ends are numbered from 0 (the
+// middle of a takt is measured up to its last completed takt. Each event is counted when it
+// happens; what it changes keeps its value as of the last completed takt beside it (stamped with
+// the takt of its first change), so nothing is buffered or undone. Takt ends are numbered from 0 (the
 // end of set-up) to T, the last completed takt; time averages are over the ends 1 .. T, maxima
 // over 0 .. T. Every count, sum and average is kept as the run goes, in O(1) per event; nothing
 // walks all elements or all tokens per takt. The README's table of measures gives every
@@ -123,50 +125,45 @@ class RunMeasures {
   void SetEnabled(bool on) { enabled_ = on; }
 
   // ---- events, in the order they happen within the current takt ----
+  // The takt under way (0: set-up, the first; after EndTakt(t): t + 1 unless told otherwise).
+  void BeginTakt(int takt) { current_ = takt; }
   // A token was created standing on `at` (a marking element's, a copy, a starting token).
   void Created(int token, const TimageS& at) {
-    if (enabled_) events_.push_back({EventKind::Created, token, IndexOf(at), 0});
+    if (enabled_) OnCreated(token, IndexOf(at));
   }
   // A token was placed on `to` through the transition `through` (a move or a join's main token).
   void Moved(int token, const TimageS& to, const TimageS& through) {
-    if (enabled_) events_.push_back({EventKind::Moved, token, IndexOf(to), IndexOf(through)});
+    if (enabled_) OnMoved(token, IndexOf(to), IndexOf(through));
   }
   // A token was removed where it stood.
   void Removed(int token) {
-    if (enabled_) events_.push_back({EventKind::Removed, token, 0, 0});
+    if (enabled_) OnRemoved(token);
   }
   // A token left the net through a sink, or a marking element made one behind its generator.
   void Passed(const TimageS& transition) {
-    if (enabled_) events_.push_back({EventKind::Passed, 0, IndexOf(transition), 0});
+    if (enabled_) OnPassed(IndexOf(transition));
   }
   // A queue position's counter now shows `value`.
   void QueueCounted(const TimageS& queue, int value) {
-    if (enabled_) events_.push_back({EventKind::QueueCounted, value, IndexOf(queue), 0});
+    if (!enabled_) return;
+    if (const int at = IndexOf(queue); at >= 0) elements_[static_cast<std::size_t>(at)].queue.Set(value, current_);
   }
-  // The takt (0: set-up) is complete: its events count.
+  // The takt is complete: its events count.
   void EndTakt(int takt);
 
   // ---- the state after the last completed takt ----
   int CompletedTakts() const { return std::max(completed_, 0); }
-  int InNet() const { return inNet_.value; }
+  int InNet() const { return inNet_.ValueAt(completed_); }
   std::size_t ElementCount() const { return elements_.size(); }
   const TimageS& ElementAt(std::size_t i) const { return *elements_[i].element; }
   char KindAt(std::size_t i) const { return elements_[i].kind; }
-  int PresentAt(std::size_t i) const { return elements_[i].present.value; }
-  int QueueAt(std::size_t i) const { return elements_[i].queue.value; }
+  int PresentAt(std::size_t i) const { return elements_[i].present.ValueAt(completed_); }
+  int QueueAt(std::size_t i) const { return elements_[i].queue.ValueAt(completed_); }
 
   // Every measure up to the last completed takt. The caller fills in how the run ended.
   RunResults Results() const;
 
  private:
-  enum class EventKind : std::uint8_t { Created, Moved, Removed, Passed, QueueCounted };
-  struct Event {
-    EventKind kind;
-    int token;  // QueueCounted: the value
-    int a;      // the element (Moved: where to)
-    int b;      // Moved: the transition
-  };
-
   // The series of what a level held at takt ends, merged down to kSeriesPoints points.
   class SeriesAccumulator {
    public:
@@ -182,30 +179,56 @@ class RunMeasures {
   };
 
   // A count taken at takt ends, kept lazily: the value, the first takt end at which it holds,
-  // the sum over the earlier takt ends 1 .. since - 1 and the maximum over 0 .. since - 1.
+  // the sum over the earlier takt ends 1 .. since - 1 and the maximum over 0 .. since - 1, and
+  // the value it held before `since`.
   struct Level {
     int value = 0;
     int since = 0;
+    int before = 0;
     long long area = 0;
     int max = 0;
     SeriesAccumulator* series = nullptr;
-    void Set(int newValue, int takt);
+    // Only the first change in a takt closes the value held before it; later ones in the same
+    // takt just replace the value.
+    void Set(int newValue, int takt) {
+      if (since != takt) Close(takt);
+      value = newValue;
+    }
+    void Close(int takt);
+    // The value at the end of `lastTakt` (-1: before set-up ended), for lastTakt >= since - 1.
+    int ValueAt(int lastTakt) const { return since <= lastTakt ? value : before; }
     // The area and maximum once the ends up to `lastTakt` are counted.
     long long AreaUpTo(int lastTakt) const;
     int MaxUpTo(int lastTakt) const;
   };
 
-  struct ElementState {
-    const TimageS* element = nullptr;
-    char kind = 0;
+  // What the events add to for one element.
+  struct Counts {
     long long arrivals = 0;
     long long departures = 0;
     long long removals = 0;
     long long staySum = 0;
     int stayMax = 0;
     long long passages = 0;
+  };
+
+  struct ElementState {
+    const TimageS* element = nullptr;
+    char kind = 0;
+    int countsTakt = -1;  // the takt of the counts' last change
+    Counts counts;        // with every event so far
+    Counts completed;     // as of the end of the takt before countsTakt
     Level present;
     Level queue;
+    // The counts, to change in the takt under way.
+    Counts& Change(int takt) {
+      if (countsTakt != takt) {
+        completed = counts;
+        countsTakt = takt;
+      }
+      return counts;
+    }
+    const Counts& CountsAt(int lastTakt) const { return countsTakt <= lastTakt ? counts : completed; }
   };
 
   struct TokenRecord {
@@ -220,23 +243,34 @@ class RunMeasures {
     const int at = byElementIndex_[element.ElementIndex];
     return at >= 0 && elements_[static_cast<std::size_t>(at)].element == &element ? at : -1;
   }
-  void Apply(const Event& event, int takt);
-  void Leave(TokenRecord& token, int takt, bool removed);
+  void OnCreated(int token, int at);
+  void OnMoved(int token, int to, int through);
+  void OnRemoved(int token);
+  void OnPassed(int transition);
+  void Arrive(TokenRecord& token, int at);
+  void Leave(TokenRecord& token, bool removed);
   TokenRecord* RecordOf(int token);
 
   bool enabled_ = true;
   std::vector<ElementState> elements_;
   // By the element's ElementIndex: its place in elements_, or -1 for an element not measured.
   std::vector<int> byElementIndex_;
-  std::vector<Event> events_;  // of the takt under way
   std::vector<TokenRecord> tokens_;
   std::vector<SeriesAccumulator> queueSeries_;  // one per queue position, in the net's order
   SeriesAccumulator inNetSeries_;
   Level inNet_;
-  long long created_ = 0;
-  long long removed_ = 0;
-  std::map<int, long long> sojourns_;
+  // Tokens created and removed, with every event so far and as of the end of the takt before
+  // tokensTakt_.
+  long long created_ = 0, removed_ = 0;
+  long long createdBefore_ = 0, removedBefore_ = 0;
+  int tokensTakt_ = -1;
+  std::vector<int> sojournsOfTakt_;  // of the tokens removed in the takt under way
+  // Removed tokens by their sojourn in takts: below kDenseSojourns by index, longer ones in the map.
+  static constexpr int kDenseSojourns = 4096;
+  std::vector<long long> shortSojourns_;
+  std::map<int, long long> longSojourns_;
   int completed_ = -1;  // the last complete takt; -1 while set-up is not
+  int current_ = 0;     // the takt under way
 };
 
 }  // namespace kaldo
