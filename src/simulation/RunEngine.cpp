@@ -225,9 +225,9 @@ void RunEngine::ProcessMarks(int takt) {
     }
     if (e == nullptr || tokens_.IsOccupied(*e, takt)) continue;
     const int token = CreateTokenOn(*e, head->Name);
-    if (head != e && KindLetter(head->Name) == kKindPerexod) measures_.Passed(*head);  // a generator
+    if (head != e && KindOf(*head) == kKindPerexod) measures_.Passed(*head);  // a generator
     e->KolFishek += 1;
-    if (KindLetter(e->Name) == kKindOval) ChangeQueueCount(*e, +1);
+    if (KindOf(*e) == kKindOval) ChangeQueueCount(*e, +1);
     ApplyBuiltins(token, *head);
     ApplyBuiltins(token, *e);
   }

@@ -89,13 +89,15 @@ class RunEngine {
   void ProcessMarks(int takt);
   // ApplyBuiltins: nothing to do for an element that takes no procedures or has an empty one.
   void ApplyBuiltins(int tokenNumber, TimageS& element) {
-    if (!ApplyBuiltinsActsOn(KindLetter(element.Name))) return;
+    if (!kApplyBuiltinsActsOnKind[static_cast<unsigned char>(KindOf(element))]) return;
     if (BaseOf(element).lines.empty()) return;  // no statement names a built-in
     ApplyBuiltinsOf(tokenNumber, element);
   }
   void CreateOneToken(const std::string& value);
 
  private:
+  // KindLetter of the element's name, kept by its index.
+  char KindOf(const TimageS& element) { return cache_.Of(element.ElementIndex).kind; }
   struct Visit;  // per-visit working values
   // Steps 1 to 3 of PrepareProcedure for one header, done once per run, with the value names
   // of Table 1 each line holds (bit k: the k-th name; the bit after them: Return_ZnazhFishka[).
