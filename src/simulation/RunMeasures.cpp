@@ -202,7 +202,7 @@ void RunMeasures::EndTakt(int takt) {
   current_ = takt + 1;
 }
 
-void RunMeasures::Arrive(TokenRecord& token, int at) {
+inline void RunMeasures::Arrive(TokenRecord& token, int at) {
   token.element = at;
   token.arrived = current_;
   if (at == kUnmeasured) return;
@@ -212,7 +212,7 @@ void RunMeasures::Arrive(TokenRecord& token, int at) {
 }
 
 // A stay on the token's element ends: by a departure or a removal.
-void RunMeasures::Leave(TokenRecord& token, bool removed) {
+inline void RunMeasures::Leave(TokenRecord& token, bool removed) {
   if (token.element == kUnmeasured) return;
   ElementState& e = elements_[static_cast<std::size_t>(token.element)];
   Counts& counts = e.Change(current_);
@@ -261,10 +261,6 @@ void RunMeasures::OnRemoved(int token) {
   ++removed_;
   inNet_.Set(inNet_.value - 1, current_);
   sojournsOfTakt_.push_back(current_ - record->created);
-}
-
-void RunMeasures::OnPassed(int transition) {
-  if (transition != kUnmeasured) elements_[static_cast<std::size_t>(transition)].Change(current_).passages += 1;
 }
 
 RunResults RunMeasures::Results() const {

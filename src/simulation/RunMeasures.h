@@ -246,7 +246,9 @@ class RunMeasures {
   void OnCreated(int token, int at);
   void OnMoved(int token, int to, int through);
   void OnRemoved(int token);
-  void OnPassed(int transition);
+  void OnPassed(int transition) {
+    if (transition >= 0) elements_[static_cast<std::size_t>(transition)].Change(current_).passages += 1;
+  }
   void Arrive(TokenRecord& token, int at);
   void Leave(TokenRecord& token, bool removed);
   TokenRecord* RecordOf(int token);
