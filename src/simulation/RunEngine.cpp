@@ -57,7 +57,6 @@ void RunEngine::RequireAttributeCount() const {
 
 void RunEngine::SetUp() {
   RequireAttributeCount();
-  measures_.BeginTakt(0);
   TakeUnitText();
   if (settings_.Start_Stat) statLog_.emplace(control_.StatisticsPath());
   markCounters_.assign(static_cast<std::size_t>(std::max(net_.KolMark, 0)) + 1, 0);
@@ -114,7 +113,6 @@ void RunEngine::CreateStartingTokens() {
 
 void RunEngine::Takt(int takt) {
   takt_ = takt;
-  measures_.BeginTakt(takt);
   const int n = tokens_.TokenCount();
   // Numbers 1 .. n in order, skipping removed tokens (a turn may remove a later token). Tokens
   // made during the takt come after n, at the end of the list.

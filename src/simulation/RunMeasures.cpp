@@ -80,14 +80,13 @@ void RunMeasures::SeriesAccumulator::Hold(int value, int from, int to) {
   // Most changes fall within the point being filled, or start the next one.
   if (const int point = to >> shift_; point < kSeriesPoints && from >> shift_ == point) {
     const auto at = static_cast<std::size_t>(point);
-    if (at < sum_.size()) {
-      sum_[at] += static_cast<double>(value) * (to - from + 1);
-      max_[at] = std::max(max_[at], value);
+    if (at < points_.size()) {
+      points_[at].sum += static_cast<double>(value) * (to - from + 1);
+      points_[at].max = std::max(points_[at].max, value);
       return;
     }
-    if (at == sum_.size()) {
-      sum_.push_back(0.0 + static_cast<double>(value) * (to - from + 1));
-      max_.push_back(std::max(0, value));
+    if (at == points_.size()) {
+      points_.push_back({0.0 + static_cast<double>(value) * (to - from + 1), std::max(0, value)});
       return;
     }
   }
@@ -95,31 +94,25 @@ void RunMeasures::SeriesAccumulator::Hold(int value, int from, int to) {
   // change of a level.
   while ((to >> shift_) >= kSeriesPoints) Merge();
   const auto last = static_cast<std::size_t>(to >> shift_);
-  if (sum_.size() == last) {
-    sum_.push_back(0.0);
-    max_.push_back(0);
-  } else if (sum_.size() < last) {
-    sum_.resize(last + 1, 0.0);
-    max_.resize(last + 1, 0);
-  }
+  if (points_.size() <= last) points_.resize(last + 1);
   const int width = 1 << shift_;
   for (int b = from >> shift_; b <= to >> shift_; ++b) {
     const int start = std::max(from, b * width);
     const int end = std::min(to, b * width + width - 1);
-    sum_[static_cast<std::size_t>(b)] += static_cast<double>(value) * (end - start + 1);
-    max_[static_cast<std::size_t>(b)] = std::max(max_[static_cast<std::size_t>(b)], value);
+    points_[static_cast<std::size_t>(b)].sum += static_cast<double>(value) * (end - start + 1);
+    points_[static_cast<std::size_t>(b)].max = std::max(points_[static_cast<std::size_t>(b)].max, value);
   }
 }
 
 void RunMeasures::SeriesAccumulator::Merge() {
-  const std::size_t merged = (sum_.size() + 1) / 2;
+  const std::size_t merged = (points_.size() + 1) / 2;
   for (std::size_t i = 0; i < merged; ++i) {
     const std::size_t second = 2 * i + 1;
-    sum_[i] = sum_[2 * i] + (second < sum_.size() ? sum_[second] : 0.0);
-    max_[i] = std::max(max_[2 * i], second < max_.size() ? max_[second] : 0);
+    const Point first = points_[2 * i];
+    points_[i].sum = first.sum + (second < points_.size() ? points_[second].sum : 0.0);
+    points_[i].max = std::max(first.max, second < points_.size() ? points_[second].max : 0);
   }
-  sum_.resize(merged);
-  max_.resize(merged);
+  points_.resize(merged);
   ++shift_;
 }
 
@@ -127,12 +120,12 @@ TaktSeries RunMeasures::SeriesAccumulator::Series(int lastTakt) const {
   TaktSeries series;
   const int width = 1 << shift_;
   series.taktsPerPoint = width;
-  for (std::size_t b = 0; b < sum_.size(); ++b) {
+  for (std::size_t b = 0; b < points_.size(); ++b) {
     const int start = static_cast<int>(b) * width;
     if (start > lastTakt) break;
     const int covered = std::min(lastTakt, start + width - 1) - start + 1;
-    series.mean.push_back(sum_[b] / covered);
-    series.max.push_back(max_[b]);
+    series.mean.push_back(points_[b].sum / covered);
+    series.max.push_back(points_[b].max);
   }
   return series;
 }
@@ -147,7 +140,6 @@ void RunMeasures::Level::Close(int takt) {
     if (takt > first) area += static_cast<long long>(value) * (takt - first);
     if (series != nullptr) series->Hold(value, since, takt - 1);
   }
-  before = value;
   since = takt;
 }
 
@@ -187,8 +179,33 @@ RunMeasures::TokenRecord* RunMeasures::RecordOf(int token) {
   return &tokens_[static_cast<std::size_t>(token - 1)];
 }
 
+// The takt's events kind after kind (see the header): each token's own events keep their order.
 void RunMeasures::EndTakt(int takt) {
-  for (const int sojourn : sojournsOfTakt_) {
+  for (const CreatedEvent& event : createdEvents_) {
+    if (static_cast<std::size_t>(event.token) == tokens_.size() + 1)
+      tokens_.emplace_back();
+    else if (static_cast<std::size_t>(event.token) > tokens_.size())
+      tokens_.resize(static_cast<std::size_t>(event.token));
+    TokenRecord& token = tokens_[static_cast<std::size_t>(event.token - 1)];
+    token.created = takt;
+    Arrive(token, event.at, takt);
+    ++created_;
+    inNet_.Set(inNet_.value + 1, takt);
+  }
+  for (const MovedEvent& event : movedEvents_) {
+    TokenRecord* token = RecordOf(event.token);
+    if (token == nullptr) continue;
+    Leave(*token, takt, false);
+    Arrive(*token, event.to, takt);
+    if (event.through != kUnmeasured) elements_[static_cast<std::size_t>(event.through)].passages += 1;
+  }
+  for (const int number : removedEvents_) {
+    TokenRecord* token = RecordOf(number);
+    if (token == nullptr) continue;
+    Leave(*token, takt, true);
+    ++removed_;
+    inNet_.Set(inNet_.value - 1, takt);
+    const int sojourn = takt - token->created;
     if (sojourn >= 0 && sojourn < kDenseSojourns) {
       if (static_cast<std::size_t>(sojourn) >= shortSojourns_.size())
         shortSojourns_.resize(static_cast<std::size_t>(sojourn) + 1, 0);
@@ -197,70 +214,37 @@ void RunMeasures::EndTakt(int takt) {
       longSojourns_[sojourn] += 1;
     }
   }
-  sojournsOfTakt_.clear();
+  for (const int transition : passedEvents_)
+    if (transition != kUnmeasured) elements_[static_cast<std::size_t>(transition)].passages += 1;
+  for (const QueueEvent& event : queueEvents_)
+    if (event.at != kUnmeasured) elements_[static_cast<std::size_t>(event.at)].queue.Set(event.value, takt);
+  createdEvents_.clear();
+  movedEvents_.clear();
+  removedEvents_.clear();
+  passedEvents_.clear();
+  queueEvents_.clear();
   completed_ = takt;
-  current_ = takt + 1;
 }
 
-inline void RunMeasures::Arrive(TokenRecord& token, int at) {
+inline void RunMeasures::Arrive(TokenRecord& token, int at, int takt) {
   token.element = at;
-  token.arrived = current_;
+  token.arrived = takt;
   if (at == kUnmeasured) return;
   ElementState& e = elements_[static_cast<std::size_t>(at)];
-  e.Change(current_).arrivals += 1;
-  e.present.Set(e.present.value + 1, current_);
+  e.arrivals += 1;
+  e.present.Set(e.present.value + 1, takt);
 }
 
 // A stay on the token's element ends: by a departure or a removal.
-inline void RunMeasures::Leave(TokenRecord& token, bool removed) {
+inline void RunMeasures::Leave(TokenRecord& token, int takt, bool removed) {
   if (token.element == kUnmeasured) return;
   ElementState& e = elements_[static_cast<std::size_t>(token.element)];
-  Counts& counts = e.Change(current_);
-  (removed ? counts.removals : counts.departures) += 1;
-  const int stay = current_ - token.arrived;
-  counts.staySum += stay;
-  counts.stayMax = std::max(counts.stayMax, stay);
-  e.present.Set(e.present.value - 1, current_);
+  (removed ? e.removals : e.departures) += 1;
+  const int stay = takt - token.arrived;
+  e.staySum += stay;
+  e.stayMax = std::max(e.stayMax, stay);
+  e.present.Set(e.present.value - 1, takt);
   token.element = kUnmeasured;
-}
-
-void RunMeasures::OnCreated(int token, int at) {
-  if (static_cast<std::size_t>(token) == tokens_.size() + 1)
-    tokens_.emplace_back();
-  else if (static_cast<std::size_t>(token) > tokens_.size())
-    tokens_.resize(static_cast<std::size_t>(token));
-  TokenRecord& record = tokens_[static_cast<std::size_t>(token - 1)];
-  record.created = current_;
-  Arrive(record, at);
-  if (tokensTakt_ != current_) {
-    createdBefore_ = created_;
-    removedBefore_ = removed_;
-    tokensTakt_ = current_;
-  }
-  ++created_;
-  inNet_.Set(inNet_.value + 1, current_);
-}
-
-void RunMeasures::OnMoved(int token, int to, int through) {
-  TokenRecord* record = RecordOf(token);
-  if (record == nullptr) return;
-  Leave(*record, false);
-  Arrive(*record, to);
-  if (through != kUnmeasured) elements_[static_cast<std::size_t>(through)].Change(current_).passages += 1;
-}
-
-void RunMeasures::OnRemoved(int token) {
-  TokenRecord* record = RecordOf(token);
-  if (record == nullptr) return;
-  Leave(*record, true);
-  if (tokensTakt_ != current_) {
-    createdBefore_ = created_;
-    removedBefore_ = removed_;
-    tokensTakt_ = current_;
-  }
-  ++removed_;
-  inNet_.Set(inNet_.value - 1, current_);
-  sojournsOfTakt_.push_back(current_ - record->created);
 }
 
 RunResults RunMeasures::Results() const {
@@ -268,10 +252,9 @@ RunResults RunMeasures::Results() const {
   const int t = CompletedTakts();
   const bool setUpDone = completed_ >= 0;
   r.takts = t;
-  const bool tokensDone = tokensTakt_ <= completed_;
-  r.created = tokensDone ? created_ : createdBefore_;
-  r.removed = tokensDone ? removed_ : removedBefore_;
-  r.alive = inNet_.ValueAt(completed_);
+  r.created = created_;
+  r.removed = removed_;
+  r.alive = inNet_.value;
   r.meanInNet = Ratio(inNet_.AreaUpTo(t), t);
   r.maxInNet = setUpDone ? inNet_.MaxUpTo(t) : 0;
   std::map<int, long long> sojourns = longSojourns_;
@@ -285,28 +268,27 @@ RunResults RunMeasures::Results() const {
 
   r.elements.reserve(elements_.size());
   for (const ElementState& e : elements_) {
-    const Counts& c = e.CountsAt(completed_);
     ElementMeasures m;
     m.name = e.element->Name;
     m.kind = e.kind;
     m.isTransition = e.kind == kKindPerexod;
     m.isQueue = e.kind == kKindOval;
     // Marking elements and transitions hold no tokens, unless a hand-edited net put some there.
-    m.holdsTokens = e.kind == kKindCircle || e.kind == kKindKvad || e.kind == kKindOval || c.arrivals > 0;
-    m.arrivals = c.arrivals;
-    m.departures = c.departures;
-    m.removals = c.removals;
-    m.presentAtEnd = e.present.ValueAt(completed_);
+    m.holdsTokens = e.kind == kKindCircle || e.kind == kKindKvad || e.kind == kKindOval || e.arrivals > 0;
+    m.arrivals = e.arrivals;
+    m.departures = e.departures;
+    m.removals = e.removals;
+    m.presentAtEnd = e.present.value;
     m.meanPresent = Ratio(e.present.AreaUpTo(t), t);
     m.maxPresent = setUpDone ? e.present.MaxUpTo(t) : 0;
-    m.stays = c.departures + c.removals;
-    m.meanStay = Ratio(c.staySum, m.stays);
-    m.maxStay = c.stayMax;
-    m.queueAtEnd = e.queue.ValueAt(completed_);
+    m.stays = e.departures + e.removals;
+    m.meanStay = Ratio(e.staySum, m.stays);
+    m.maxStay = e.stayMax;
+    m.queueAtEnd = e.queue.value;
     m.meanQueue = Ratio(e.queue.AreaUpTo(t), t);
     m.maxQueue = setUpDone ? e.queue.MaxUpTo(t) : 0;
-    m.passages = c.passages;
-    m.throughput = Ratio(c.passages, t);
+    m.passages = e.passages;
+    m.throughput = Ratio(e.passages, t);
     r.elements.push_back(std::move(m));
     if (e.kind == kKindOval) {
       SeriesAccumulator queue = *e.queue.series;

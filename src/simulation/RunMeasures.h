@@ -7,9 +7,10 @@
 // on the position before the sink transition.
 //
 // The events of a takt count only once the takt is complete (EndTakt): a run that fails in the
-// middle of a takt is measured up to its last completed takt. Each event is counted when it
-// happens; what it changes keeps its value as of the last completed takt beside it (stamped with
-// the takt of its first change), so nothing is buffered or undone. Takt ends are numbered from 0 (the
+// middle of a takt is measured up to its last completed takt. The events are kept by kind until
+// then and counted kind after kind (creations, moves, removals, passages, queue counters): a
+// token is created before it moves and removed after, what a takt end holds does not depend on
+// the order of the changes within the takt, and a queue counter's changes stay in their order. Takt ends are numbered from 0 (the
 // end of set-up) to T, the last completed takt; time averages are over the ends 1 .. T, maxima
 // over 0 .. T. Every count, sum and average is kept as the run goes, in O(1) per event; nothing
 // walks all elements or all tokens per takt. The README's table of measures gives every
@@ -125,45 +126,56 @@ class RunMeasures {
   void SetEnabled(bool on) { enabled_ = on; }
 
   // ---- events, in the order they happen within the current takt ----
-  // The takt under way (0: set-up, the first; after EndTakt(t): t + 1 unless told otherwise).
-  void BeginTakt(int takt) { current_ = takt; }
   // A token was created standing on `at` (a marking element's, a copy, a starting token).
   void Created(int token, const TimageS& at) {
-    if (enabled_) OnCreated(token, IndexOf(at));
+    if (enabled_) createdEvents_.push_back({token, IndexOf(at)});
   }
   // A token was placed on `to` through the transition `through` (a move or a join's main token).
   void Moved(int token, const TimageS& to, const TimageS& through) {
-    if (enabled_) OnMoved(token, IndexOf(to), IndexOf(through));
+    if (enabled_) movedEvents_.push_back({token, IndexOf(to), IndexOf(through)});
   }
   // A token was removed where it stood.
   void Removed(int token) {
-    if (enabled_) OnRemoved(token);
+    if (enabled_) removedEvents_.push_back(token);
   }
   // A token left the net through a sink, or a marking element made one behind its generator.
   void Passed(const TimageS& transition) {
-    if (enabled_) OnPassed(IndexOf(transition));
+    if (enabled_) passedEvents_.push_back(IndexOf(transition));
   }
   // A queue position's counter now shows `value`.
   void QueueCounted(const TimageS& queue, int value) {
-    if (!enabled_) return;
-    if (const int at = IndexOf(queue); at >= 0) elements_[static_cast<std::size_t>(at)].queue.Set(value, current_);
+    if (enabled_) queueEvents_.push_back({IndexOf(queue), value});
   }
-  // The takt is complete: its events count.
+  // The takt (0: set-up) is complete: its events count.
   void EndTakt(int takt);
 
   // ---- the state after the last completed takt ----
   int CompletedTakts() const { return std::max(completed_, 0); }
-  int InNet() const { return inNet_.ValueAt(completed_); }
+  int InNet() const { return inNet_.value; }
   std::size_t ElementCount() const { return elements_.size(); }
   const TimageS& ElementAt(std::size_t i) const { return *elements_[i].element; }
   char KindAt(std::size_t i) const { return elements_[i].kind; }
-  int PresentAt(std::size_t i) const { return elements_[i].present.ValueAt(completed_); }
-  int QueueAt(std::size_t i) const { return elements_[i].queue.ValueAt(completed_); }
+  int PresentAt(std::size_t i) const { return elements_[i].present.value; }
+  int QueueAt(std::size_t i) const { return elements_[i].queue.value; }
 
   // Every measure up to the last completed takt. The caller fills in how the run ended.
   RunResults Results() const;
 
  private:
+  struct CreatedEvent {
+    int token;
+    int at;
+  };
+  struct MovedEvent {
+    int token;
+    int to;
+    int through;
+  };
+  struct QueueEvent {
+    int at;
+    int value;
+  };
+
   // The series of what a level held at takt ends, merged down to kSeriesPoints points.
   class SeriesAccumulator {
    public:
@@ -174,17 +186,18 @@ class RunMeasures {
    private:
     void Merge();
     int shift_ = 0;  // a point covers 2^shift_ takt ends
-    std::vector<double> sum_;
-    std::vector<int> max_;
+    struct Point {
+      double sum = 0.0;  // of the values at the takt ends it covers
+      int max = 0;
+    };
+    std::vector<Point> points_;
   };
 
   // A count taken at takt ends, kept lazily: the value, the first takt end at which it holds,
-  // the sum over the earlier takt ends 1 .. since - 1 and the maximum over 0 .. since - 1, and
-  // the value it held before `since`.
+  // the sum over the earlier takt ends 1 .. since - 1 and the maximum over 0 .. since - 1.
   struct Level {
     int value = 0;
     int since = 0;
-    int before = 0;
     long long area = 0;
     int max = 0;
     SeriesAccumulator* series = nullptr;
@@ -195,40 +208,22 @@ class RunMeasures {
       value = newValue;
     }
     void Close(int takt);
-    // The value at the end of `lastTakt` (-1: before set-up ended), for lastTakt >= since - 1.
-    int ValueAt(int lastTakt) const { return since <= lastTakt ? value : before; }
     // The area and maximum once the ends up to `lastTakt` are counted.
     long long AreaUpTo(int lastTakt) const;
     int MaxUpTo(int lastTakt) const;
   };
 
-  // What the events add to for one element.
-  struct Counts {
+  struct ElementState {
+    const TimageS* element = nullptr;
+    char kind = 0;
     long long arrivals = 0;
     long long departures = 0;
     long long removals = 0;
     long long staySum = 0;
     int stayMax = 0;
     long long passages = 0;
-  };
-
-  struct ElementState {
-    const TimageS* element = nullptr;
-    char kind = 0;
-    int countsTakt = -1;  // the takt of the counts' last change
-    Counts counts;        // with every event so far
-    Counts completed;     // as of the end of the takt before countsTakt
     Level present;
     Level queue;
-    // The counts, to change in the takt under way.
-    Counts& Change(int takt) {
-      if (countsTakt != takt) {
-        completed = counts;
-        countsTakt = takt;
-      }
-      return counts;
-    }
-    const Counts& CountsAt(int lastTakt) const { return countsTakt <= lastTakt ? counts : completed; }
   };
 
   struct TokenRecord {
@@ -243,36 +238,31 @@ class RunMeasures {
     const int at = byElementIndex_[element.ElementIndex];
     return at >= 0 && elements_[static_cast<std::size_t>(at)].element == &element ? at : -1;
   }
-  void OnCreated(int token, int at);
-  void OnMoved(int token, int to, int through);
-  void OnRemoved(int token);
-  void OnPassed(int transition) {
-    if (transition >= 0) elements_[static_cast<std::size_t>(transition)].Change(current_).passages += 1;
-  }
-  void Arrive(TokenRecord& token, int at);
-  void Leave(TokenRecord& token, bool removed);
+  void Arrive(TokenRecord& token, int at, int takt);
+  void Leave(TokenRecord& token, int takt, bool removed);
   TokenRecord* RecordOf(int token);
 
   bool enabled_ = true;
   std::vector<ElementState> elements_;
   // By the element's ElementIndex: its place in elements_, or -1 for an element not measured.
   std::vector<int> byElementIndex_;
+  // The events of the takt under way, by kind.
+  std::vector<CreatedEvent> createdEvents_;
+  std::vector<MovedEvent> movedEvents_;
+  std::vector<int> removedEvents_;  // the tokens
+  std::vector<int> passedEvents_;   // the transitions
+  std::vector<QueueEvent> queueEvents_;
   std::vector<TokenRecord> tokens_;
   std::vector<SeriesAccumulator> queueSeries_;  // one per queue position, in the net's order
   SeriesAccumulator inNetSeries_;
   Level inNet_;
-  // Tokens created and removed, with every event so far and as of the end of the takt before
-  // tokensTakt_.
-  long long created_ = 0, removed_ = 0;
-  long long createdBefore_ = 0, removedBefore_ = 0;
-  int tokensTakt_ = -1;
-  std::vector<int> sojournsOfTakt_;  // of the tokens removed in the takt under way
+  long long created_ = 0;
+  long long removed_ = 0;
   // Removed tokens by their sojourn in takts: below kDenseSojourns by index, longer ones in the map.
   static constexpr int kDenseSojourns = 4096;
   std::vector<long long> shortSojourns_;
   std::map<int, long long> longSojourns_;
   int completed_ = -1;  // the last complete takt; -1 while set-up is not
-  int current_ = 0;     // the takt under way
 };
 
 }  // namespace kaldo
