@@ -185,7 +185,15 @@ class RunEngine {
   void SetAttributes(int tokenNumber, const std::string& value);
   void TakeUnitText();
   void ResetElementsForRun();
-  const std::vector<std::pair<int, TimageS*>>& Marks();
+  // A marking element that feeds something: the element its arc points at, and what it feeds
+  // (the element after a generator transition, the head itself otherwise; null: nothing).
+  struct MarkFeed {
+    int number;
+    TimageS* head;
+    TimageS* fed;
+    bool generator;
+  };
+  const std::vector<MarkFeed>& Marks();
   void CreateStartingTokens();
   // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
   // cross-thread call, too dear to make for every turn that moved nothing.
@@ -210,10 +218,10 @@ class RunEngine {
   // The unit text and the procedure table indexed, once per run (they are fixed while it lasts).
   std::optional<Inliner> inliner_;
   std::vector<int> markCounters_;
-  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists, ascending,
-  // with that element: the only ones ProcessMarks can act on. KolMark may be far above the marks
-  // a net holds.
-  std::optional<std::vector<std::pair<int, TimageS*>>> marks_;
+  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists and points at
+  // an element, ascending: the only ones ProcessMarks can act on. KolMark may be far above the
+  // marks a net holds.
+  std::optional<std::vector<MarkFeed>> marks_;
   std::optional<StatisticsFile> statLog_;
   std::string runMessage_;
   int takt_ = 0;
