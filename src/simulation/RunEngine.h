@@ -96,8 +96,9 @@ class RunEngine {
   void CreateOneToken(const std::string& value);
 
  private:
-  // KindLetter of the element's name, kept by its index.
-  char KindOf(const TimageS& element) { return cache_.Of(element.ElementIndex).kind; }
+  // KindLetter of the element's name (read from the element, whose fields the callers read
+  // anyway: the run's cache of answers may lie far from them in a large net).
+  static char KindOf(const TimageS& element) { return KindLetter(element.Name); }
   struct Visit;  // per-visit working values
   // Steps 1 to 3 of PrepareProcedure for one header, done once per run, with the value names
   // of Table 1 each line holds (bit k: the k-th name; the bit after them: Return_ZnazhFishka[).
