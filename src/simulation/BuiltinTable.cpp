@@ -12,12 +12,6 @@ BuiltinReadings ReadingsOf(ElementRole role) {
   return 0;
 }
 
-bool ApplyBuiltinsActsOn(char kind) {
-  for (const RoleReadings& row : kRoleReadings)
-    if (row.kind == kind && Reads(row.readings, BuiltinReading::ApplyBuiltins)) return true;
-  return false;
-}
-
 // Main goes through extraction, normalising and statement splitting only; each statement that
 // holds CreateFishka_One as a word gives the value after its ":=".
 std::vector<std::string> StartingTokenValues(const UnitText& editorLines) {

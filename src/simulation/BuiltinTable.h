@@ -4,6 +4,7 @@
 // which elements' procedures get which reading (the names themselves are the language's words).
 // The run takes its names from here; the
 // procedure check reads the same tables to tell a built-in written where no reading looks for it.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -143,7 +144,18 @@ inline constexpr RoleReadings kRoleReadings[] = {
 BuiltinReadings ReadingsOf(ElementRole role);
 
 // ApplyBuiltins acts on an element of this kind: some role of that kind carries it out.
-bool ApplyBuiltinsActsOn(char kind);
+constexpr bool ApplyBuiltinsActsOn(char kind) {
+  for (const RoleReadings& row : kRoleReadings)
+    if (row.kind == kind && Reads(row.readings, BuiltinReading::ApplyBuiltins)) return true;
+  return false;
+}
+// The same for every kind letter, looked up by the letter's byte (the run asks it at every
+// arrival).
+inline constexpr std::array<bool, 256> kApplyBuiltinsActsOnKind = [] {
+  std::array<bool, 256> acts{};
+  for (int c = 0; c < 256; ++c) acts[static_cast<std::size_t>(c)] = ApplyBuiltinsActsOn(static_cast<char>(c));
+  return acts;
+}();
 
 // A marking element pointing at an element of this name feeds it through a generator.
 inline bool IsGeneratorTransitionName(std::string_view name) { return !name.empty() && name.front() == 'P'; }

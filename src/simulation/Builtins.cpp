@@ -216,7 +216,7 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
   for (int j = 0; j <= lastAtrib; ++j) {
     const std::string value = StringArgumentOf(Indexed(tokenName, j), list);
     if (Present(value))
-      tokens_.Edit(tokenNumber)->Atrib[static_cast<std::size_t>(j)] = TrimBlanks(value);
+      tokens_.Edit(tokenNumber)->Atrib.Set(static_cast<std::size_t>(j), TrimBlanks(value));
   }
   if (const std::string value = StringArgumentOf(kInNamePosPar, list); Present(value)) {
     const std::size_t comma = value.find(',');
@@ -238,7 +238,7 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
   for (int j = 0; j <= lastAtrib; ++j) {
     const std::string value = StringArgumentOf(installAtribNames_[static_cast<std::size_t>(j)], list);
     if (Present(value))
-      tokens_.Edit(tokenNumber)->Atrib[static_cast<std::size_t>(j)] = TrimBlanks(value);
+      tokens_.Edit(tokenNumber)->Atrib.Set(static_cast<std::size_t>(j), TrimBlanks(value));
   }
   if (const int wish = IntArgumentOf(kInstallZnak, list); wish >= 0)
     tokens_.EditCounts(tokenNumber)->Znashenie = wish;
@@ -247,8 +247,7 @@ void RunEngine::ApplyBuiltinsOf(int tokenNumber, TimageS& element) {
   if (const std::string value = StringArgumentOf(kShowMessage, list); Present(value))
     ShowRunMessage(value);
   if (Present(StringArgumentOf(kNullAtrib, list))) {
-    auto token = tokens_.Edit(tokenNumber);
-    for (std::string& value : token->Atrib) value = "0";
+    tokens_.Edit(tokenNumber)->Atrib.Fill("0");
   }
   if (Present(StringArgumentOf(kDeleteFishka, list))) RemoveToken(tokenNumber);
   if (const std::string value = StringArgumentOf(kInstallPriorPos, list); Present(value)) {
@@ -274,7 +273,7 @@ void RunEngine::SetAttributes(int tokenNumber, const std::string& value) {
   const std::vector<std::string> items = CommaItems(value, count + 1);
   auto token = tokens_.Edit(tokenNumber);
   for (std::size_t j = 0; j < count; ++j)
-    token->Atrib[j] = j < items.size() && !items[j].empty() ? items[j] : "0";
+    token->Atrib.Set(j, j < items.size() && !items[j].empty() ? items[j] : "0");
 }
 
 // CreateOneToken: "element, attribute 0, attribute 1, ..." of a CreateFishka_One statement.
@@ -288,7 +287,7 @@ void RunEngine::CreateOneToken(const std::string& value) {
   {
     auto writer = tokens_.Edit(token);
     for (std::size_t j = 0; j < count; ++j)
-      writer->Atrib[j] = j + 1 < items.size() && !items[j + 1].empty() ? items[j + 1] : "0";
+      writer->Atrib.Set(j, j + 1 < items.size() && !items[j + 1].empty() ? items[j + 1] : "0");
   }
   ApplyBuiltins(token, *element);
 }

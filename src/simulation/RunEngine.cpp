@@ -153,10 +153,11 @@ int RunEngine::CreateTokenOn(TimageS& element, std::string_view adressExit) {
   RequireTokenRoom();
   const int number = tokens_.CreateToken(element.Left + element.Width / 2,
                                          element.Top + element.Height / 2, element);
-  static const std::string kZero = "0";
+  const std::size_t attributes = static_cast<std::size_t>(settings_.KolAtribFishki) + 1;
+  if (zeros_.size() != attributes) zeros_ = TokenAttributes(attributes, "0");
   {
     auto token = tokens_.Edit(number);
-    token->Atrib.assign(static_cast<std::size_t>(settings_.KolAtribFishki) + 1, kZero);
+    token->Atrib = zeros_;
     token->AdressExit = adressExit;
   }
   measures_.Created(number, element);
@@ -170,10 +171,11 @@ void RunEngine::ChangeQueueCount(TimageS& element, int delta) {
 }
 
 // ProcessMarks(t): every marking element, in number order, feeds the element it points at;
-// a mark pointing at a transition is a generator that waits the transition's Parametr.
-const std::vector<std::pair<int, std::size_t>>& RunEngine::Marks() {
+// a mark pointing at a transition is a generator that waits the transition's Parametr. What
+// each mark points at is found once per run: the net does not change while it lasts.
+const std::vector<RunEngine::MarkFeed>& RunEngine::Marks() {
   if (marks_) return *marks_;
-  marks_.emplace();
+  std::vector<std::pair<int, TimageS*>> marks;
   for (const NetObject& object : net_.NetList()) {
     TimageS* const* element = std::get_if<TimageS*>(&object);
     if (element == nullptr || !(*element)->Visible) continue;
@@ -185,34 +187,40 @@ const std::vector<std::pair<int, std::size_t>>& RunEngine::Marks() {
     if (ec != std::errc() || end != digits.data() + digits.size()) continue;
     // Only the exact text "MARK" + i names mark i ("MARK01" does not).
     if (number < 1 || number > net_.KolMark || std::to_string(number) != digits) continue;
-    if (cache_.Of(**element).leadsNowhere) continue;
-    marks_->emplace_back(number, (*element)->ElementIndex);
+    marks.emplace_back(number, *element);
   }
-  std::sort(marks_->begin(), marks_->end());
+  std::sort(marks.begin(), marks.end());
+  marks_.emplace();
+  for (const auto& [number, mark] : marks) {
+    const NetCache::Element& answers = cache_.Of(*mark);
+    // A mark whose arc leads nowhere, or to no element, never feeds anything.
+    if (answers.leadsNowhere || answers.next == nullptr) continue;
+    TimageS* head = answers.next;  // the element named h, the head of the mark's arc
+    const bool generator = IsGeneratorTransitionName(head->Name);
+    marks_->push_back({number, head, generator ? cache_.Of(*head).next : head, generator});
+  }
   return *marks_;
 }
 
 void RunEngine::ProcessMarks(int takt) {
-  for (const auto& [i, mark] : Marks()) {
-    const NetCache::Element& answers = cache_.Of(mark);
-    TimageS* e = answers.next;  // the element named h, the head of the mark's arc
-    TimageS* head = e;
-    int& counter = markCounters_[static_cast<std::size_t>(i)];
-    if (e != nullptr && IsGeneratorTransitionName(e->Name)) {
-      if (e->Parametr == 0) ReadGeneratorProcedure(*e);
-      if (e->Parametr > counter) {
+  for (const MarkFeed& feed : Marks()) {
+    TimageS* head = feed.head;
+    if (feed.generator) {
+      int& counter = markCounters_[static_cast<std::size_t>(feed.number)];
+      if (head->Parametr == 0) ReadGeneratorProcedure(*head);
+      if (head->Parametr > counter) {
         ++counter;
         continue;
       }
-      ReadGeneratorProcedure(*e);
-      e = cache_.Of(*e).next;
+      ReadGeneratorProcedure(*head);
       counter = 0;
     }
+    TimageS* e = feed.fed;
     if (e == nullptr || tokens_.IsOccupied(*e, takt)) continue;
     const int token = CreateTokenOn(*e, head->Name);
-    if (head != e && KindLetter(head->Name) == kKindPerexod) measures_.Passed(*head);  // a generator
+    if (head != e && KindOf(*head) == kKindPerexod) measures_.Passed(*head);  // a generator
     e->KolFishek += 1;
-    if (KindLetter(e->Name) == kKindOval) ChangeQueueCount(*e, +1);
+    if (KindOf(*e) == kKindOval) ChangeQueueCount(*e, +1);
     ApplyBuiltins(token, *head);
     ApplyBuiltins(token, *e);
   }

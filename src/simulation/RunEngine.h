@@ -89,13 +89,16 @@ class RunEngine {
   void ProcessMarks(int takt);
   // ApplyBuiltins: nothing to do for an element that takes no procedures or has an empty one.
   void ApplyBuiltins(int tokenNumber, TimageS& element) {
-    if (!ApplyBuiltinsActsOn(KindLetter(element.Name))) return;
+    if (!kApplyBuiltinsActsOnKind[static_cast<unsigned char>(KindOf(element))]) return;
     if (BaseOf(element).lines.empty()) return;  // no statement names a built-in
     ApplyBuiltinsOf(tokenNumber, element);
   }
   void CreateOneToken(const std::string& value);
 
  private:
+  // KindLetter of the element's name (read from the element, whose fields the callers read
+  // anyway: the run's cache of answers may lie far from them in a large net).
+  static char KindOf(const TimageS& element) { return KindLetter(element.Name); }
   struct Visit;  // per-visit working values
   // Steps 1 to 3 of PrepareProcedure for one header, done once per run, with the value names
   // of Table 1 each line holds (bit k: the k-th name; the bit after them: Return_ZnazhFishka[).
@@ -182,7 +185,15 @@ class RunEngine {
   void SetAttributes(int tokenNumber, const std::string& value);
   void TakeUnitText();
   void ResetElementsForRun();
-  const std::vector<std::pair<int, std::size_t>>& Marks();
+  // A marking element that feeds something: the element its arc points at, and what it feeds
+  // (the element after a generator transition, the head itself otherwise; null: nothing).
+  struct MarkFeed {
+    int number;
+    TimageS* head;
+    TimageS* fed;
+    bool generator;
+  };
+  const std::vector<MarkFeed>& Marks();
   void CreateStartingTokens();
   // Only tell the view when something is waiting to be drawn: a view's call may be a blocking
   // cross-thread call, too dear to make for every turn that moved nothing.
@@ -207,11 +218,10 @@ class RunEngine {
   // The unit text and the procedure table indexed, once per run (they are fixed while it lasts).
   std::optional<Inliner> inliner_;
   std::vector<int> markCounters_;
-  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists that leads
-  // somewhere, ascending, with that element's index: the only ones ProcessMarks can act on.
-  // KolMark may be far above the marks a net holds, and a mark without a visible outgoing arc
-  // feeds nothing in any takt.
-  std::optional<std::vector<std::pair<int, std::size_t>>> marks_;
+  // The numbers i of 1 .. KolMark for which a visible element "MARK" + i exists and points at
+  // an element, ascending: the only ones ProcessMarks can act on. KolMark may be far above the
+  // marks a net holds.
+  std::optional<std::vector<MarkFeed>> marks_;
   std::optional<StatisticsFile> statLog_;
   std::string runMessage_;
   int takt_ = 0;
@@ -229,6 +239,9 @@ class RunEngine {
   // "Return_ZnazhFishka[j]" and "Install__Atrib[j]" for j = 0 .. KolAtribFishki.
   std::vector<std::string> attributeValueNames_;
   std::vector<std::string> installAtribNames_;
+  // The attribute values of a new token (KolAtribFishki + 1 values "0"), shared by every new
+  // token until it writes one.
+  TokenAttributes zeros_;
 };
 
 }  // namespace kaldo

@@ -77,35 +77,42 @@ std::vector<HistogramBin> SojournHistogram(const SojournMeasures& sojourn, int l
 
 void RunMeasures::SeriesAccumulator::Hold(int value, int from, int to) {
   if (to < from) return;
+  // Most changes fall within the point being filled, or start the next one.
+  if (const int point = to >> shift_; point < kSeriesPoints && from >> shift_ == point) {
+    const auto at = static_cast<std::size_t>(point);
+    if (at < points_.size()) {
+      points_[at].sum += static_cast<double>(value) * (to - from + 1);
+      points_[at].max = std::max(points_[at].max, value);
+      return;
+    }
+    if (at == points_.size()) {
+      points_.push_back({0.0 + static_cast<double>(value) * (to - from + 1), std::max(0, value)});
+      return;
+    }
+  }
   // A point covers 2^shift_ takt ends: shifts instead of divisions, since this runs for every
   // change of a level.
   while ((to >> shift_) >= kSeriesPoints) Merge();
   const auto last = static_cast<std::size_t>(to >> shift_);
-  if (sum_.size() == last) {
-    sum_.push_back(0.0);
-    max_.push_back(0);
-  } else if (sum_.size() < last) {
-    sum_.resize(last + 1, 0.0);
-    max_.resize(last + 1, 0);
-  }
+  if (points_.size() <= last) points_.resize(last + 1);
   const int width = 1 << shift_;
   for (int b = from >> shift_; b <= to >> shift_; ++b) {
     const int start = std::max(from, b * width);
     const int end = std::min(to, b * width + width - 1);
-    sum_[static_cast<std::size_t>(b)] += static_cast<double>(value) * (end - start + 1);
-    max_[static_cast<std::size_t>(b)] = std::max(max_[static_cast<std::size_t>(b)], value);
+    points_[static_cast<std::size_t>(b)].sum += static_cast<double>(value) * (end - start + 1);
+    points_[static_cast<std::size_t>(b)].max = std::max(points_[static_cast<std::size_t>(b)].max, value);
   }
 }
 
 void RunMeasures::SeriesAccumulator::Merge() {
-  const std::size_t merged = (sum_.size() + 1) / 2;
+  const std::size_t merged = (points_.size() + 1) / 2;
   for (std::size_t i = 0; i < merged; ++i) {
     const std::size_t second = 2 * i + 1;
-    sum_[i] = sum_[2 * i] + (second < sum_.size() ? sum_[second] : 0.0);
-    max_[i] = std::max(max_[2 * i], second < max_.size() ? max_[second] : 0);
+    const Point first = points_[2 * i];
+    points_[i].sum = first.sum + (second < points_.size() ? points_[second].sum : 0.0);
+    points_[i].max = std::max(first.max, second < points_.size() ? points_[second].max : 0);
   }
-  sum_.resize(merged);
-  max_.resize(merged);
+  points_.resize(merged);
   ++shift_;
 }
 
@@ -113,19 +120,19 @@ TaktSeries RunMeasures::SeriesAccumulator::Series(int lastTakt) const {
   TaktSeries series;
   const int width = 1 << shift_;
   series.taktsPerPoint = width;
-  for (std::size_t b = 0; b < sum_.size(); ++b) {
+  for (std::size_t b = 0; b < points_.size(); ++b) {
     const int start = static_cast<int>(b) * width;
     if (start > lastTakt) break;
     const int covered = std::min(lastTakt, start + width - 1) - start + 1;
-    series.mean.push_back(sum_[b] / covered);
-    series.max.push_back(max_[b]);
+    series.mean.push_back(points_[b].sum / covered);
+    series.max.push_back(points_[b].max);
   }
   return series;
 }
 
 // ---- levels ----
 
-void RunMeasures::Level::Set(int newValue, int takt) {
+void RunMeasures::Level::Close(int takt) {
   if (since <= takt - 1) {
     // The old value held at the takt ends since .. takt - 1.
     max = std::max(max, value);
@@ -133,7 +140,6 @@ void RunMeasures::Level::Set(int newValue, int takt) {
     if (takt > first) area += static_cast<long long>(value) * (takt - first);
     if (series != nullptr) series->Hold(value, since, takt - 1);
   }
-  value = newValue;
   since = takt;
 }
 
@@ -173,14 +179,64 @@ RunMeasures::TokenRecord* RunMeasures::RecordOf(int token) {
   return &tokens_[static_cast<std::size_t>(token - 1)];
 }
 
+// The takt's events kind after kind (see the header): each token's own events keep their order.
 void RunMeasures::EndTakt(int takt) {
-  for (const Event& event : events_) Apply(event, takt);
-  events_.clear();
+  for (const CreatedEvent& event : createdEvents_) {
+    if (static_cast<std::size_t>(event.token) == tokens_.size() + 1)
+      tokens_.emplace_back();
+    else if (static_cast<std::size_t>(event.token) > tokens_.size())
+      tokens_.resize(static_cast<std::size_t>(event.token));
+    TokenRecord& token = tokens_[static_cast<std::size_t>(event.token - 1)];
+    token.created = takt;
+    Arrive(token, event.at, takt);
+    ++created_;
+    inNet_.Set(inNet_.value + 1, takt);
+  }
+  for (const MovedEvent& event : movedEvents_) {
+    TokenRecord* token = RecordOf(event.token);
+    if (token == nullptr) continue;
+    Leave(*token, takt, false);
+    Arrive(*token, event.to, takt);
+    if (event.through != kUnmeasured) elements_[static_cast<std::size_t>(event.through)].passages += 1;
+  }
+  for (const int number : removedEvents_) {
+    TokenRecord* token = RecordOf(number);
+    if (token == nullptr) continue;
+    Leave(*token, takt, true);
+    ++removed_;
+    inNet_.Set(inNet_.value - 1, takt);
+    const int sojourn = takt - token->created;
+    if (sojourn >= 0 && sojourn < kDenseSojourns) {
+      if (static_cast<std::size_t>(sojourn) >= shortSojourns_.size())
+        shortSojourns_.resize(static_cast<std::size_t>(sojourn) + 1, 0);
+      shortSojourns_[static_cast<std::size_t>(sojourn)] += 1;
+    } else {
+      longSojourns_[sojourn] += 1;
+    }
+  }
+  for (const int transition : passedEvents_)
+    if (transition != kUnmeasured) elements_[static_cast<std::size_t>(transition)].passages += 1;
+  for (const QueueEvent& event : queueEvents_)
+    if (event.at != kUnmeasured) elements_[static_cast<std::size_t>(event.at)].queue.Set(event.value, takt);
+  createdEvents_.clear();
+  movedEvents_.clear();
+  removedEvents_.clear();
+  passedEvents_.clear();
+  queueEvents_.clear();
   completed_ = takt;
 }
 
+inline void RunMeasures::Arrive(TokenRecord& token, int at, int takt) {
+  token.element = at;
+  token.arrived = takt;
+  if (at == kUnmeasured) return;
+  ElementState& e = elements_[static_cast<std::size_t>(at)];
+  e.arrivals += 1;
+  e.present.Set(e.present.value + 1, takt);
+}
+
 // A stay on the token's element ends: by a departure or a removal.
-void RunMeasures::Leave(TokenRecord& token, int takt, bool removed) {
+inline void RunMeasures::Leave(TokenRecord& token, int takt, bool removed) {
   if (token.element == kUnmeasured) return;
   ElementState& e = elements_[static_cast<std::size_t>(token.element)];
   (removed ? e.removals : e.departures) += 1;
@@ -189,52 +245,6 @@ void RunMeasures::Leave(TokenRecord& token, int takt, bool removed) {
   e.stayMax = std::max(e.stayMax, stay);
   e.present.Set(e.present.value - 1, takt);
   token.element = kUnmeasured;
-}
-
-void RunMeasures::Apply(const Event& event, int takt) {
-  auto arrive = [&](TokenRecord& token, int at) {
-    token.element = at;
-    token.arrived = takt;
-    if (at == kUnmeasured) return;
-    ElementState& e = elements_[static_cast<std::size_t>(at)];
-    e.arrivals += 1;
-    e.present.Set(e.present.value + 1, takt);
-  };
-  switch (event.kind) {
-    case EventKind::Created: {
-      if (static_cast<std::size_t>(event.token) > tokens_.size())
-        tokens_.resize(static_cast<std::size_t>(event.token));
-      TokenRecord& token = tokens_[static_cast<std::size_t>(event.token - 1)];
-      token.created = takt;
-      arrive(token, event.a);
-      ++created_;
-      inNet_.Set(inNet_.value + 1, takt);
-      break;
-    }
-    case EventKind::Moved: {
-      TokenRecord* token = RecordOf(event.token);
-      if (token == nullptr) break;
-      Leave(*token, takt, false);
-      arrive(*token, event.a);
-      if (event.b != kUnmeasured) elements_[static_cast<std::size_t>(event.b)].passages += 1;
-      break;
-    }
-    case EventKind::Removed: {
-      TokenRecord* token = RecordOf(event.token);
-      if (token == nullptr) break;
-      Leave(*token, takt, true);
-      ++removed_;
-      inNet_.Set(inNet_.value - 1, takt);
-      sojourns_[takt - token->created] += 1;
-      break;
-    }
-    case EventKind::Passed:
-      if (event.a != kUnmeasured) elements_[static_cast<std::size_t>(event.a)].passages += 1;
-      break;
-    case EventKind::QueueCounted:
-      if (event.a != kUnmeasured) elements_[static_cast<std::size_t>(event.a)].queue.Set(event.token, takt);
-      break;
-  }
 }
 
 RunResults RunMeasures::Results() const {
@@ -247,7 +257,10 @@ RunResults RunMeasures::Results() const {
   r.alive = inNet_.value;
   r.meanInNet = Ratio(inNet_.AreaUpTo(t), t);
   r.maxInNet = setUpDone ? inNet_.MaxUpTo(t) : 0;
-  r.sojourn = SojournFromCounts(sojourns_);
+  std::map<int, long long> sojourns = longSojourns_;
+  for (std::size_t takts = 0; takts < shortSojourns_.size(); ++takts)
+    if (shortSojourns_[takts] > 0) sojourns.emplace(static_cast<int>(takts), shortSojourns_[takts]);
+  r.sojourn = SojournFromCounts(std::move(sojourns));
 
   SeriesAccumulator inNet = inNetSeries_;
   if (setUpDone && inNet_.since <= t) inNet.Hold(inNet_.value, inNet_.since, t);

@@ -7,7 +7,10 @@
 // on the position before the sink transition.
 //
 // The events of a takt count only once the takt is complete (EndTakt): a run that fails in the
-// middle of a takt is measured up to its last completed takt. Takt ends are numbered from 0 (the
+// middle of a takt is measured up to its last completed takt. The events are kept by kind until
+// then and counted kind after kind (creations, moves, removals, passages, queue counters): a
+// token is created before it moves and removed after, what a takt end holds does not depend on
+// the order of the changes within the takt, and a queue counter's changes stay in their order. Takt ends are numbered from 0 (the
 // end of set-up) to T, the last completed takt; time averages are over the ends 1 .. T, maxima
 // over 0 .. T. Every count, sum and average is kept as the run goes, in O(1) per event; nothing
 // walks all elements or all tokens per takt. The README's table of measures gives every
@@ -125,23 +128,23 @@ class RunMeasures {
   // ---- events, in the order they happen within the current takt ----
   // A token was created standing on `at` (a marking element's, a copy, a starting token).
   void Created(int token, const TimageS& at) {
-    if (enabled_) events_.push_back({EventKind::Created, token, IndexOf(at), 0});
+    if (enabled_) createdEvents_.push_back({token, IndexOf(at)});
   }
   // A token was placed on `to` through the transition `through` (a move or a join's main token).
   void Moved(int token, const TimageS& to, const TimageS& through) {
-    if (enabled_) events_.push_back({EventKind::Moved, token, IndexOf(to), IndexOf(through)});
+    if (enabled_) movedEvents_.push_back({token, IndexOf(to), IndexOf(through)});
   }
   // A token was removed where it stood.
   void Removed(int token) {
-    if (enabled_) events_.push_back({EventKind::Removed, token, 0, 0});
+    if (enabled_) removedEvents_.push_back(token);
   }
   // A token left the net through a sink, or a marking element made one behind its generator.
   void Passed(const TimageS& transition) {
-    if (enabled_) events_.push_back({EventKind::Passed, 0, IndexOf(transition), 0});
+    if (enabled_) passedEvents_.push_back(IndexOf(transition));
   }
   // A queue position's counter now shows `value`.
   void QueueCounted(const TimageS& queue, int value) {
-    if (enabled_) events_.push_back({EventKind::QueueCounted, value, IndexOf(queue), 0});
+    if (enabled_) queueEvents_.push_back({IndexOf(queue), value});
   }
   // The takt (0: set-up) is complete: its events count.
   void EndTakt(int takt);
@@ -159,12 +162,18 @@ class RunMeasures {
   RunResults Results() const;
 
  private:
-  enum class EventKind : std::uint8_t { Created, Moved, Removed, Passed, QueueCounted };
-  struct Event {
-    EventKind kind;
-    int token;  // QueueCounted: the value
-    int a;      // the element (Moved: where to)
-    int b;      // Moved: the transition
+  struct CreatedEvent {
+    int token;
+    int at;
+  };
+  struct MovedEvent {
+    int token;
+    int to;
+    int through;
+  };
+  struct QueueEvent {
+    int at;
+    int value;
   };
 
   // The series of what a level held at takt ends, merged down to kSeriesPoints points.
@@ -177,8 +186,11 @@ class RunMeasures {
    private:
     void Merge();
     int shift_ = 0;  // a point covers 2^shift_ takt ends
-    std::vector<double> sum_;
-    std::vector<int> max_;
+    struct Point {
+      double sum = 0.0;  // of the values at the takt ends it covers
+      int max = 0;
+    };
+    std::vector<Point> points_;
   };
 
   // A count taken at takt ends, kept lazily: the value, the first takt end at which it holds,
@@ -189,7 +201,13 @@ class RunMeasures {
     long long area = 0;
     int max = 0;
     SeriesAccumulator* series = nullptr;
-    void Set(int newValue, int takt);
+    // Only the first change in a takt closes the value held before it; later ones in the same
+    // takt just replace the value.
+    void Set(int newValue, int takt) {
+      if (since != takt) Close(takt);
+      value = newValue;
+    }
+    void Close(int takt);
     // The area and maximum once the ends up to `lastTakt` are counted.
     long long AreaUpTo(int lastTakt) const;
     int MaxUpTo(int lastTakt) const;
@@ -220,7 +238,7 @@ class RunMeasures {
     const int at = byElementIndex_[element.ElementIndex];
     return at >= 0 && elements_[static_cast<std::size_t>(at)].element == &element ? at : -1;
   }
-  void Apply(const Event& event, int takt);
+  void Arrive(TokenRecord& token, int at, int takt);
   void Leave(TokenRecord& token, int takt, bool removed);
   TokenRecord* RecordOf(int token);
 
@@ -228,14 +246,22 @@ class RunMeasures {
   std::vector<ElementState> elements_;
   // By the element's ElementIndex: its place in elements_, or -1 for an element not measured.
   std::vector<int> byElementIndex_;
-  std::vector<Event> events_;  // of the takt under way
+  // The events of the takt under way, by kind.
+  std::vector<CreatedEvent> createdEvents_;
+  std::vector<MovedEvent> movedEvents_;
+  std::vector<int> removedEvents_;  // the tokens
+  std::vector<int> passedEvents_;   // the transitions
+  std::vector<QueueEvent> queueEvents_;
   std::vector<TokenRecord> tokens_;
   std::vector<SeriesAccumulator> queueSeries_;  // one per queue position, in the net's order
   SeriesAccumulator inNetSeries_;
   Level inNet_;
   long long created_ = 0;
   long long removed_ = 0;
-  std::map<int, long long> sojourns_;
+  // Removed tokens by their sojourn in takts: below kDenseSojourns by index, longer ones in the map.
+  static constexpr int kDenseSojourns = 4096;
+  std::vector<long long> shortSojourns_;
+  std::map<int, long long> longSojourns_;
   int completed_ = -1;  // the last complete takt; -1 while set-up is not
 };
 

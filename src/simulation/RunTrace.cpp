@@ -28,7 +28,7 @@ void Next(std::string& line, std::string_view key) {
   AppendJsonKey(line, key);
 }
 
-void AppendAtrib(std::string& line, const std::vector<std::string>& atrib) {
+void AppendAtrib(std::string& line, const TokenAttributes& atrib) {
   line += '[';
   for (std::size_t j = 0; j < atrib.size(); ++j) {
     if (j > 0) line += ',';

@@ -10,14 +10,39 @@ namespace {
 
 std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
+// The texts around the lines' values in Windows-1251, converted once.
+struct StatTextsCp {
+  std::string prefix[kStatLineCount];
+  std::string suffix[kStatLineCount];
+  std::string passedCountMiddle;
+};
+
+const StatTextsCp& TextsCp() {
+  static const StatTextsCp texts = [] {
+    StatTextsCp t;
+    for (int i = 0; i < kStatLineCount; ++i) {
+      t.prefix[i] = Cp(kStatLineTexts[i].prefix);
+      t.suffix[i] = Cp(kStatLineTexts[i].suffix);
+    }
+    t.passedCountMiddle = Cp(kPassedCountMiddle);
+    return t;
+  }();
+  return texts;
+}
+
 }  // namespace
 
 std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImage& token,
                                     const TimageS& element, int takt) {
   std::vector<std::string> lines;
-  const auto line = [&](StatLine kind, const std::string& value) {
-    const StatLineText& text = kStatLineTexts[static_cast<int>(kind)];
-    lines.push_back(Cp(text.prefix) + value + Cp(text.suffix));
+  const StatTextsCp& texts = TextsCp();
+  const auto line = [&](StatLine kind, std::string_view value) {
+    const int i = static_cast<int>(kind);
+    std::string& text = lines.emplace_back();
+    text.reserve(texts.prefix[i].size() + value.size() + texts.suffix[i].size());
+    text += texts.prefix[i];
+    text += value;
+    text += texts.suffix[i];
   };
   if (settings.Stat_Takt) line(StatLine::Takt, std::to_string(takt));
   if (settings.Stat_NameFish) line(StatLine::TokenName, token.Name);
@@ -36,7 +61,7 @@ std::vector<std::string> StatRecord(const TSettings& settings, const TFishkaImag
   if (settings.Stat_OtKuda) line(StatLine::OtKuda, token.NamePosicii);
   if (settings.Stat_ParCom) line(StatLine::Parametr, std::to_string(element.Parametr));
   if (settings.Stat_KolFishekPos)
-    line(StatLine::PassedCount, element.Name + Cp(kPassedCountMiddle) + std::to_string(element.KolFishek));
+    line(StatLine::PassedCount, element.Name + texts.passedCountMiddle + std::to_string(element.KolFishek));
   if (settings.Stat_AdressCreateFishka) line(StatLine::ExitAddress, token.AdressExit);
   lines.emplace_back(kStatRecordEnd);
   return lines;

@@ -15,6 +15,7 @@
 
 #include "model/Colour.h"
 #include "model/Net.h"
+#include "simulation/TokenAttributes.h"
 
 namespace kaldo {
 
@@ -40,7 +41,7 @@ struct alignas(16) TFishkaImage {
   Colour ColorBrush = kTokenDefaultBrush;
   Colour ColorLinia = kTokenDefaultLinia;
 
-  std::vector<std::string> Atrib;  // KolAtribFishki + 1 values, indexed from 0
+  TokenAttributes Atrib;           // KolAtribFishki + 1 values, indexed from 0
   std::string Name;                // "Fishka" + number
   int Tag = 0;                     // equals the number
   int Left = 0;  // top-left corner of the drawn circle, in working area content coordinates

@@ -12,12 +12,7 @@ namespace kaldo {
 
 namespace {
 
-bool IsPositionTakingProcedures(const TimageS& element) {
-  const char kind = KindLetter(element.Name);
-  return kind == kKindCircle || kind == kKindOval;
-}
-
-bool IsQueue(std::string_view name) { return KindLetter(name) == kKindOval; }
+bool IsPositionTakingProcedures(char kind) { return kind == kKindCircle || kind == kKindOval; }
 
 // A draw of the run's generator for the range n + 1: 0 to n.
 int DrawOutput(RandomGenerator& random, int n) {
@@ -95,7 +90,7 @@ void RunEngine::TransitionVisit(int tokenNumber, TimageS& t, const NetCache::Ele
       if (const int delay = IntArgumentOf(kInstallParametr, list); delay >= 0) cache_.SetDelay(t, delay);
       if (g > n) g = n;
     } else {
-      visit.sumSizeRequested = StringArgumentOf(kSumSize, list) != kNoStringArgument;
+      visit.sumSizeRequested = !list.empty() && StringArgumentOf(kSumSize, list) != kNoStringArgument;
     }
   }
 
@@ -153,7 +148,7 @@ void RunEngine::Move(Visit& visit) {
   TimageS& d = *visit.d;
   const int takt = visit.takt;
   if (tokens_.Token(token)->TaktProc == takt) return;  // it already moved in this takt
-  if (IsPositionTakingProcedures(d)) {
+  if (IsPositionTakingProcedures(KindOf(d))) {
     d.KolFishek += 1;
     ApplyBuiltins(token, d);
   }
@@ -179,7 +174,7 @@ void RunEngine::Move(Visit& visit) {
     measures_.Created(copy, *e);
     measures_.Passed(*visit.transition);  // a copy leaves the transition as well
     e->KolFishek += 1;
-    if (IsQueue(e->Name)) ChangeQueueCount(*e, +1);
+    if (KindOf(*e) == kKindOval) ChangeQueueCount(*e, +1);
     ApplyBuiltins(copy, *e);
   }
 }
@@ -201,7 +196,7 @@ void RunEngine::JoinInputs(Visit& visit) {
     if (tokens_.Token(main)->TaktProc != takt) RemoveToken(other);
   }
   if (tokens_.Token(main)->TaktProc == takt) return;
-  if (IsPositionTakingProcedures(d)) {
+  if (IsPositionTakingProcedures(KindOf(d))) {
     d.KolFishek += 1;
     ApplyBuiltins(main, d);
   }
@@ -249,8 +244,8 @@ void RunEngine::PlaceWithCounters(int tokenNumber, TimageS& destination, const T
   TimageS* left = &cache_.ElementByIndex(token->ElementIndex);
   tokens_.PlaceToken(&destination, tokenNumber);
   measures_.Moved(tokenNumber, destination, through);
-  if (left != nullptr && IsQueue(left->Name)) ChangeQueueCount(*left, -1);
-  if (IsQueue(destination.Name)) ChangeQueueCount(destination, +1);
+  if (KindOf(*left) == kKindOval) ChangeQueueCount(*left, -1);
+  if (KindOf(destination) == kKindOval) ChangeQueueCount(destination, +1);
 }
 
 // RemoveToken: hidden for good; a queue it stood on counts one token less. A token already
@@ -261,7 +256,7 @@ void RunEngine::RemoveToken(int tokenNumber) {
   TimageS* standing = &cache_.ElementByIndex(token->ElementIndex);
   tokens_.HideToken(tokenNumber);
   measures_.Removed(tokenNumber);
-  if (standing != nullptr && IsQueue(standing->Name)) ChangeQueueCount(*standing, -1);
+  if (KindOf(*standing) == kKindOval) ChangeQueueCount(*standing, -1);
 }
 
 }  // namespace kaldo

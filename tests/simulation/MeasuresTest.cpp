@@ -216,6 +216,25 @@ TEST(Measures, ARunThatFailsIsMeasuredUpToItsLastCompletedTakt) {
   CheckConservation(r);
 }
 
+// A run that fails in set-up measures nothing: a token made on the queue, then the second
+// starting token's procedure fails.
+TEST(Measures, ARunThatFailsInSetUpMeasuresNothing) {
+  RunFixture f;
+  auto& queue = f.build.Add(kOval);
+  auto& p = f.build.Add(kPerexod, 3);
+  auto& c = f.build.Add(kCircle, 0, Header("CIRCLE1"));
+  f.build.Add(kMark);
+  f.build.Chain({&queue, &p, &c});
+  f.Run(MakeUnit({Main("OVAL1"), Main("CIRCLE1")}, {{Header("CIRCLE1"), {"Install_Znak := 7/0;"}}}), 5);
+  ASSERT_EQ(f.view.end, RunEnd::ExpressionError);
+  const RunResults r = f.run->Results();
+  Check(r, RunCheck{0, 0, 0, 0, 0, 0, {}, 0, 0});
+  Check(r, Expected{.name = "OVAL1", .arrivals = 0, .maxPresent = 0});
+  EXPECT_EQ(Of(r, "OVAL1").presentAtEnd, 0);
+  EXPECT_EQ(Of(r, "OVAL1").queueAtEnd, 0);
+  EXPECT_EQ(f.run->Measures().InNet(), 0);
+}
+
 // ---- the collector on events fed by hand ----
 
 struct CollectorFixture {

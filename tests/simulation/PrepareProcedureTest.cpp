@@ -119,7 +119,7 @@ TEST(PrepareProcedure, GivesWhatThePassesGiveOneAfterAnother) {
         token->SumZader = static_cast<int>(random() % 9);
         token->SizeFishka = RandomValue(random);
         token->AdressExit = RandomValue(random);
-        for (std::string& value : token->Atrib) value = RandomValue(random);
+        for (std::size_t j = 0; j < token->Atrib.size(); ++j) token->Atrib.Set(j, RandomValue(random));
       }
       const TFishkaImage token = *engine.tokens().Token(k);
       for (int twice = 0; twice < 2; ++twice) {  // the second time from the run's kept base
