@@ -69,6 +69,7 @@ void BM_SnapshotAgainstTakt(benchmark::State& state) {
     TRunHeard run(net, unit, view, request);
     RunHistory history(net, HistoryLimits{kept, kHistoryMemoryCap});
     RunEngine& engine = run.Engine();
+    engine.tokens().SetChangesWatched(true);  // as a run that keeps its history does
     engine.SetUp();
     for (int takt = 1; takt <= warmTakts; ++takt) {
       engine.Takt(takt);

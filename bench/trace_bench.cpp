@@ -44,6 +44,7 @@ class TraceView final : public NullRunView {
  public:
   TraceView(const Net& net, RunTrace* trace) : net_(net), trace_(trace) {}
   TRunHeard* run = nullptr;
+  bool WatchesTokenChanges() const override { return trace_ != nullptr; }
   void TaktDone(int takt) override {
     if (trace_ != nullptr) trace_->Takt(takt, run->Tokens(), net_);
   }

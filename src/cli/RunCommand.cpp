@@ -47,6 +47,7 @@ class HeadlessRunView final : public NullRunView {
   HeadlessRunView(const Net& net, RunTrace* trace, OutputFile* series, bool printMessages)
       : net_(net), trace_(trace), series_(series), printMessages_(printMessages) {}
   void Attach(TRunHeard& run) { run_ = &run; }
+  bool WatchesTokenChanges() const override { return trace_ != nullptr; }
 
   void ShowWarning(const std::string& text) override { std::cerr << Utf8(text) << "\n"; }
   void ShowMessage(const std::string& text) override {

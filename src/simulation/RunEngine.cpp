@@ -37,6 +37,7 @@ RunEngine::RunEngine(Net& net, const UnitSource& unit, RunView& view, TRunHeard&
       tokens_(StyleFrom(settings)),
       measures_(net) {
   tokens_.SetReadFromOtherThreads(view.ReadsTokensFromItsThread());
+  tokens_.SetChangesWatched(view.ReadsTokensFromItsThread() || view.WatchesTokenChanges());
 }
 
 RunEngine::~RunEngine() = default;

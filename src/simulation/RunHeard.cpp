@@ -32,7 +32,10 @@ TRunHeard::TRunHeard(Net& net, const UnitSource& unit, RunView& view, RunRequest
   continuousRun_.store(request_.continuousAtStart);
   speed_.store(std::max(request_.taktsPerSecond, 0));
   pace_ = request_.paceClock ? request_.paceClock : std::make_shared<SteadyPaceClock>();
-  if (request_.history) history_ = std::make_unique<RunHistory>(net, *request_.history);
+  if (request_.history) {
+    history_ = std::make_unique<RunHistory>(net, *request_.history);
+    engine_->tokens().SetChangesWatched(true);  // the snapshots are made from the changes
+  }
   engine_->Measures().SetEnabled(request_.measures);
 }
 

@@ -77,6 +77,9 @@ class RunView {
   // False for a view that reads the tokens only within the run's calls into it, never from a
   // thread of its own: the run then writes them without taking their lock.
   virtual bool ReadsTokensFromItsThread() const { return true; }
+  // False for a view that never asks the tokens which of them changed (TokenLayer::TakeChanges
+  // and the serials): the run then keeps no record of it, unless its history does.
+  virtual bool WatchesTokenChanges() const { return true; }
 
   // The run now waits before `takt` until it is resumed or stopped. A Resume made during this
   // call is honoured.
@@ -104,6 +107,7 @@ class NullRunView : public RunView {
   bool ShowsProgress() const override { return false; }
   void TokensChanged() override {}
   bool ReadsTokensFromItsThread() const override { return false; }
+  bool WatchesTokenChanges() const override { return false; }
   void RunFinished(RunEnd, int, const std::string&) override {}
 };
 

@@ -130,7 +130,8 @@ class TokenLayer {
       layer.MarkChanged(tokenNumber, countsOnly);
     }
     ~Writer() {
-      layer_->briefs_[index_].counts = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
+      if (layer_->changesWatched_)
+        layer_->briefs_[index_].counts = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
       if (mutex_ != nullptr) mutex_->unlock();
     }
     Writer(const Writer&) = delete;
@@ -202,6 +203,11 @@ class TokenLayer {
   // Whether a view reads the tokens from another thread while the run writes them (true
   // unless told otherwise): only then do the run's writes take the lock.
   void SetReadFromOtherThreads(bool read) { readFromOtherThreads_ = read; }
+  // Whether anything asks which tokens changed and what they hold (TakeChanges, LastChange,
+  // LastOtherChange, CountsOf, Briefs: a view, a trace, the run's history); true unless told
+  // otherwise. Without a watcher a write keeps only ChangeSerial, and those answers are not
+  // kept up. Set before the run's first token.
+  void SetChangesWatched(bool watched) { changesWatched_ = watched; }
   // Numbers of the tokens created or changed since the last call, ascending, each once; a view
   // redraws only these. Also true on the first call after ReleaseAll (see Released).
   std::vector<int> TakeChanges();
@@ -246,7 +252,9 @@ class TokenLayer {
   void TakeHold();
   void LetGoOfHold();
   void MarkChanged(int tokenNumber, bool countsOnly = false) {
-    lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = ++changeSerial_;
+    ++changeSerial_;
+    if (!changesWatched_) return;
+    lastChange_[static_cast<std::size_t>(tokenNumber - 1)] = changeSerial_;
     if (!countsOnly) briefs_[static_cast<std::size_t>(tokenNumber - 1)].lastOtherChange = changeSerial_;
     auto& flag = changedFlag_[static_cast<std::size_t>(tokenNumber - 1)];
     if (flag != 0) return;
@@ -293,6 +301,7 @@ class TokenLayer {
   bool readFromOtherThreads_ = true;
   std::uint64_t changeSerial_ = 0;
   mutable std::mutex mutex_;
+  bool changesWatched_ = true;
   bool held_ = false;  // the run's thread only: it holds mutex_ (Hold)
   std::atomic<std::thread::id> holder_{};  // the thread that holds mutex_ through Hold
   mutable std::atomic<bool> readerWaiting_{false};

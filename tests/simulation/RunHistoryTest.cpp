@@ -8,6 +8,7 @@
 
 #include "TestRunView.h"
 #include "model/ModelFile.h"
+#include "simulation/MeasuresFiles.h"
 
 namespace kaldo::test {
 namespace {
@@ -77,6 +78,37 @@ TEST(RunHistory, EverySnapshotHoldsTheTokensAndElementsOfItsTakt) {
     r.Run(r.unit, 40);
     EXPECT_EQ(checked, 41) << name;  // set-up and 40 takts
     EXPECT_EQ(r.run->History()->Count(), 41u) << name;
+  }
+}
+
+// A run nobody watches keeps no record of which tokens changed; it must still run the same:
+// every token's fields after every takt, the view's calls and the measures agree with a run
+// that is watched.
+TEST(RunHistory, ARunNobodyWatchesRunsAsAWatchedOne) {
+  for (const char* name : {"bank", "router", "assembly", "generator", "attributes"}) {
+    std::vector<std::string> seen[2];
+    for (const bool watching : {true, false}) {
+      ExampleRun r(name);
+      r.view.watching = watching;
+      std::vector<std::string>& out = seen[watching ? 0 : 1];
+      r.view.onTakt = [&](int takt) {
+        const TokenLayer& layer = r.run->Tokens();
+        for (int k = 1; k <= layer.TokenCount(); ++k) {
+          const TFishkaImage& t = *layer.Token(k);
+          std::string line = std::to_string(takt) + " " + std::to_string(k) + " " + std::to_string(t.Visible) + " " +
+                             t.NamePosicii + " " + std::to_string(t.Zadergka) + " " + std::to_string(t.Znashenie) +
+                             " " + std::to_string(t.SumZader) + " " + std::to_string(t.TaktProc) + " " +
+                             t.SizeFishka + " " + t.AdressExit + " " + std::to_string(t.Left) + "," + std::to_string(t.Top);
+          for (const std::string& value : t.Atrib) line += " " + value;
+          out.push_back(line);
+        }
+      };
+      r.Run(r.unit, 40);
+      out.insert(out.end(), r.view.calls.begin(), r.view.calls.end());
+      out.push_back(MeasuresJson(r.run->Measures().Results()));
+    }
+    EXPECT_GT(seen[0].size(), 41u) << name;
+    EXPECT_EQ(seen[0], seen[1]) << name;
   }
 }
 

@@ -36,6 +36,8 @@ class TestRunView : public RunView {
     if (onProgress) onProgress();
   }
   void TokensChanged() override {}
+  bool ReadsTokensFromItsThread() const override { return watching; }
+  bool WatchesTokenChanges() const override { return watching; }
   void Paused(int takt) override {
     calls.push_back("paused " + std::to_string(takt));
     if (onPaused) onPaused(takt);
@@ -61,6 +63,7 @@ class TestRunView : public RunView {
   }
 
   TRunHeard* run = nullptr;
+  bool watching = true;  // false: a view that neither reads the tokens itself nor asks what changed
   std::function<void(int)> onPaused;
   std::function<void(int)> onTakt;
   std::function<void()> onProgress;
