@@ -275,7 +275,9 @@ class TokenLayer {
     TFishkaImage& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
     const TFishkaImage& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
     TFishkaImage& emplace_back() {
-      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<TFishkaImage[]>(kBlock));
+      // Default-initialised, not value-initialised: every field has its initialiser, and
+      // zeroing a whole block first would cost as much as making its tokens.
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::unique_ptr<TFishkaImage[]>(new TFishkaImage[kBlock]));
       return (*this)[size_++];
     }
     void clear() {
