@@ -166,7 +166,9 @@ class TestInspector : public QObject {
     UnitText lines = UnitTemplate();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (FoldCase(lines[i]).find("interface") != std::string::npos) {
-        lines.insert(lines.begin() + static_cast<long>(i) + 1, "Procedure P1OnChange(NameComponent:TComponent);");
+        // A named string: GCC 12 warns falsely (-Warray-bounds) on inserting a temporary one.
+        const std::string header = "Procedure P1OnChange(NameComponent:TComponent);";
+        lines.insert(lines.begin() + static_cast<long>(i) + 1, header);
         break;
       }
     }

@@ -144,7 +144,9 @@ TEST_F(WorkAreaRulesTest, RefusalReasonsOfTakenEnds) {
     SCOPED_TRACE(std::string(c.tail) + " -> " + c.head);
     EXPECT_EQ(ArcRefusalOf(net, c.tail, c.head), c.refusal);
     EXPECT_EQ(ArcForbidden(net, c.tail, c.head), c.refusal != ArcRefusal::None);
-    if (c.named) EXPECT_NE(ArcRefusalText(c.refusal, c.tail, c.head).find(c.named), std::string::npos);
+    if (c.named) {
+      EXPECT_NE(ArcRefusalText(c.refusal, c.tail, c.head).find(c.named), std::string::npos);
+    }
   }
 }
 
