@@ -1,6 +1,8 @@
 // The takt loop against its floor: examples/bank run headless for 10,000 takts (a customer
 // arrives every takt), and a hand-written loop that makes the same arrivals, waits and services
-// in the same order on plain structs. Both run in the same iteration; ratio = engine / hand.
+// in the same order on plain structs. Both run in the same iteration; ratio = engine / hand, with
+// the run measured as the desktop's runs are; ratio_unmeasured for a run that measures nothing,
+// as a kaldo-cli run that asks for no summary or series.
 // The hand-written loop reseeds the random generator at every transition visit as the run does
 // (each reseed reads the clock, which moves every later random draw); moves_only_ms is the same
 // loop without the reseeds. After each iteration the loop and the run are compared token by
@@ -108,59 +110,67 @@ bool SameAsEngine(const HandBank& hand, const TRunHeard& run, const Net& net) {
          queue->Tag == hand.queueTag;
 }
 
+// The bank run by the engine, timed, then compared with the hand-written loop's moves. False
+// when the model did not open or the moves differ.
+bool TimeEngine(bool measures, const HandBank& hand, double& seconds) {
+  Net net;
+  NoProgress progress;
+  OpenedModel opened = OpenModelFiles(std::string(KALDO_EXAMPLES) + "/bank.ALF", net, progress);
+  if (!opened.modelRead) return false;
+  FixedUnitSource unit(opened.unit);
+  NullRunView view;
+  RunRequest request;
+  request.RunLength = kTakts;
+  request.continuousAtStart = true;
+  request.measures = measures;
+  TRunHeard run(net, unit, view, request);
+  const auto start = std::chrono::steady_clock::now();
+  run.Execute();
+  seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return SameAsEngine(hand, run, net);
+}
+
 void BM_BankTaktLoop(benchmark::State& state) {
   Settings = DefaultSettings();
   auto clock = std::make_shared<FixedClock>(1000);
   SetClock(clock);
-  double engine = 0, floor = 0, movesOnly = 0;
+  double engine = 0, unmeasured = 0, floor = 0, movesOnly = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Net net;
-    NoProgress progress;
-    OpenedModel opened = OpenModelFiles(std::string(KALDO_EXAMPLES) + "/bank.ALF", net, progress);
-    if (!opened.modelRead) {
-      state.SkipWithError("examples/bank.ALF did not open");
-      return;
-    }
-    FixedUnitSource unit(opened.unit);
-    NullRunView view;
-    RunRequest request;
-    request.RunLength = kTakts;
-    request.continuousAtStart = true;
-    TRunHeard run(net, unit, view, request);
     HandBank hand;
-
     HandBank moves;
     moves.reseeds = false;
-    state.ResumeTiming();
 
+    // The hand-written loop first, counting its clock readings, so that the engine's runs can
+    // be checked against its moves.
     const std::int64_t before = clock->Readings();
     auto start = std::chrono::steady_clock::now();
-    run.Execute();
-    engine += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::int64_t engineReadings = clock->Readings() - before;
-    start = std::chrono::steady_clock::now();
     for (int t = 1; t <= kTakts; ++t) hand.Takt(t);
     benchmark::DoNotOptimize(hand.tokens.data());
     floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::int64_t handReadings = clock->Readings() - before - engineReadings;
+    const std::int64_t handReadings = clock->Readings() - before;
     start = std::chrono::steady_clock::now();
     for (int t = 1; t <= kTakts; ++t) moves.Takt(t);
     benchmark::DoNotOptimize(moves.tokens.data());
     movesOnly += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    state.PauseTiming();
-    if (!SameAsEngine(hand, run, net) || handReadings != engineReadings) {
-      state.SkipWithError("the hand-written loop did not make the engine's moves");
-      return;
+    // As the desktop and the experiments run it (their results need the measures), and as a
+    // plain kaldo-cli run does (no summary or series asked for, nothing measured).
+    for (const bool measures : {true, false}) {
+      const std::int64_t engineBefore = clock->Readings();
+      if (!TimeEngine(measures, hand, measures ? engine : unmeasured) ||
+          clock->Readings() - engineBefore != handReadings) {
+        state.SkipWithError("the hand-written loop did not make the engine's moves");
+        return;
+      }
     }
-    state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = engine * 1e3 / n;
+  state.counters["unmeasured_ms"] = unmeasured * 1e3 / n;
   state.counters["hand_ms"] = floor * 1e3 / n;
   state.counters["moves_only_ms"] = movesOnly * 1e3 / n;
   state.counters["ratio"] = floor > 0 ? engine / floor : 0;
+  state.counters["ratio_unmeasured"] = floor > 0 ? unmeasured / floor : 0;
   SetClock(nullptr);
 }
 BENCHMARK(BM_BankTaktLoop)->Unit(benchmark::kMillisecond);

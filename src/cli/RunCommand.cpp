@@ -163,6 +163,8 @@ int RunModel(const RunOptions& options, const CliContext& context) {
                                ? std::filesystem::path(DataFilePath(modelName + std::string(kStatFileSuffix)))
                                : std::filesystem::path(options.stat);
   request.continuousAtStart = true;
+  // Nothing reads the measures unless a summary or a series is asked for.
+  request.measures = !options.summary.empty() || !options.series.empty();
   if (context.clockMs) request.clock = std::make_shared<FixedClock>(*context.clockMs);
   TRunHeard run(net, source, view, request);
   view.Attach(run);
