@@ -20,7 +20,10 @@ export KALDO_HOME="$work" KALDO_NO_REGISTER=1
 
 now() { date +%s.%N; }
 start=$(now)
-"$build/kaldo-cli" --clock 1000 run "$work/chains.ALF" --takts "$takts" --stat "$work/headless_stat.txt" >/dev/null
+# With a summary asked for, the headless run measures itself as the view's run does (for the
+# results window).
+"$build/kaldo-cli" --clock 1000 run "$work/chains.ALF" --takts "$takts" --stat "$work/headless_stat.txt" \
+  --summary "$work/headless_summary.json" >/dev/null
 headless=$(echo "$(now) - $start" | bc -l)
 
 view=$(KALDO_VIEW_BENCH_MODEL="$work/chains.ALF" KALDO_VIEW_BENCH_TAKTS="$takts" QT_QPA_PLATFORM=xcb \
