@@ -118,21 +118,15 @@ class TokenLayer {
     // Holds the layer's lock while it lives (when views read from other threads) and marks the
     // token changed.
     Writer(TokenLayer& layer, int tokenNumber, bool countsOnly = false)
-        : mutex_(layer.readFromOtherThreads_ && !layer.held_ ? &layer.mutex_ : nullptr),
+        : lock_(layer.LockForWriting()),
           token_(&layer.tokens_[static_cast<std::size_t>(tokenNumber - 1)]),
           layer_(&layer),
           index_(static_cast<std::size_t>(tokenNumber - 1)) {
-      if (mutex_ != nullptr) {
-        mutex_->lock();
-      } else if (layer.held_) {
-        layer.LetWaitingReaderIn();
-      }
       layer.MarkChanged(tokenNumber, countsOnly);
     }
-    ~Writer() {
+    ~Writer() {  // the lock is let go after this
       if (layer_->changesWatched_)
         layer_->briefs_[index_].counts = TokenCounts{token_->Zadergka, token_->Znashenie, token_->SumZader, token_->TaktProc};
-      if (mutex_ != nullptr) mutex_->unlock();
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -140,7 +134,7 @@ class TokenLayer {
     TFishkaImage& operator*() const { return *token_; }
 
    private:
-    std::mutex* mutex_;
+    std::unique_lock<std::mutex> lock_;
     TFishkaImage* token_;
     TokenLayer* layer_;
     std::size_t index_;
